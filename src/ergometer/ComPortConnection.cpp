@@ -1,0 +1,3 @@
+#include "ergometer/ComPortConnection.h"
+
+ComPortConnection::~ComPortConnection() = default;
