@@ -1,0 +1,29 @@
+#include "analysis/CustomAnalyze.h"
+
+#include "analysis/AnalyzeMath.h"
+#include "core/TestRecords.h"
+
+namespace {
+
+// The stored order is newest first: the first sample holds the test's last second.
+float DurationOf(const std::vector<TestParams::TestData> &samples)
+{
+    return samples.empty() ? 0.0f : AnalyzeMath::MinutesSeconds(samples.front().Second);
+}
+
+} // namespace
+
+CustomAnalyze::CustomAnalyze(const CKytCustom *record)
+{
+    CopySamples(*record);
+    m_duration = DurationOf(m_samples);
+    Analyze();
+}
+
+ManualAnalyze::ManualAnalyze(const CKytManual *record)
+{
+    CopySamples(*record);
+    CopyWorkloadInfo(*record);
+    m_duration = DurationOf(m_samples);
+    Analyze();
+}
