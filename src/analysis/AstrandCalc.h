@@ -44,7 +44,7 @@ private:
     int32_t m_heartRate = 0;
     double m_hrFactor = 0.0;
     int32_t m_maxHeartRate = 0;
-    int32_t m_age = 0; // kept with the person; the nomogram does not use it
+    [[maybe_unused]] int32_t m_age = 0; // kept with the person; the nomogram does not use it
     std::string m_sex;
     float m_tableValue = 0.0f;
     bool m_tablesLoaded = true;

@@ -17,6 +17,7 @@ public:
     BaseAnalyze(const BaseAnalyze &) = delete;
     BaseAnalyze &operator=(const BaseAnalyze &) = delete;
 
+    // -1 in the kinds that give no uptake (PWC, custom, manual).
     double GetVO2MaxLitres() const { return m_vo2MaxLitres; }
     double GetVO2MaxPerKg() const { return m_vo2MaxPerKg; }
     // The translated class name (UTF-8); empty for the kinds that do not classify.

@@ -15,6 +15,8 @@ float DurationOf(const std::vector<TestParams::TestData> &samples)
 
 CustomAnalyze::CustomAnalyze(const CKytCustom *record)
 {
+    m_vo2MaxLitres = -1.0;
+    m_vo2MaxPerKg = -1.0;
     CopySamples(*record);
     m_duration = DurationOf(m_samples);
     Analyze();
@@ -22,6 +24,8 @@ CustomAnalyze::CustomAnalyze(const CKytCustom *record)
 
 ManualAnalyze::ManualAnalyze(const CKytManual *record)
 {
+    m_vo2MaxLitres = -1.0;
+    m_vo2MaxPerKg = -1.0;
     CopySamples(*record);
     CopyWorkloadInfo(*record);
     m_duration = DurationOf(m_samples);

@@ -5,6 +5,8 @@
 
 PWCAnalyze::PWCAnalyze(const CKytPWC *record) : m_record(record)
 {
+    m_vo2MaxLitres = -1.0;
+    m_vo2MaxPerKg = -1.0;
     CopySamples(*record);
     m_startWatt = AnalyzeMath::TruncateToInt(record->GetStartWatt());
     m_increaseWatt = AnalyzeMath::TruncateToInt(record->GetIncreaseWatt());

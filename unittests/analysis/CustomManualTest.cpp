@@ -21,6 +21,7 @@ TEST(CustomManualAnalyze, DurationFromTheNewestSample)
         EXPECT_EQ(a.GetSamples(), c.samples);
         EXPECT_TRUE(a.GetWorkloadInfo().empty()) << "a custom test's workloads are not charted from here";
         EXPECT_EQ(a.GetClassText(), "");
+        EXPECT_EQ(a.GetVO2MaxLitres(), -1.0) << "no uptake";
 
         CKytManual manual;
         manual.SetData(c.samples);
@@ -29,5 +30,6 @@ TEST(CustomManualAnalyze, DurationFromTheNewestSample)
         EXPECT_EQ(m.GetDuration(), c.duration);
         EXPECT_EQ(m.GetSamples(), c.samples);
         EXPECT_EQ(m.GetWorkloadInfo(), (std::vector<int32_t>{5, 6, 7}));
+        EXPECT_EQ(m.GetVO2MaxLitres(), -1.0);
     }
 }

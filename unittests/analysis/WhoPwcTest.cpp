@@ -138,6 +138,8 @@ TEST_F(Pwc, CopiesTheSettingsAndTheAge)
     EXPECT_EQ(a.GetHRLimit(), 150);
     EXPECT_EQ(a.GetAge(), 30);
     EXPECT_TRUE(a.GetWorkloadInfo().empty());
+    EXPECT_EQ(a.GetVO2MaxLitres(), -1.0) << "no uptake";
+    EXPECT_EQ(a.GetClassText(), "");
 }
 
 TEST_F(Pwc, DegenerateRecordsGiveZero)
