@@ -1,5 +1,7 @@
 #include "analysis/AnalysisEnvironment.h"
 
+#include "core/TextCtrl.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -54,7 +56,8 @@ QString ClassName(int32_t classNumber)
 {
     const TextLookup &lookup = Lookup();
     if (!lookup)
-        return QString();
+        return TextCtrl::Instance().GetText(QStringLiteral("Classify"),
+                                            QStringLiteral("_ClassifyNames") + QString::number(classNumber));
     return lookup(QStringLiteral("Classify"), QStringLiteral("_ClassifyNames") + QString::number(classNumber));
 }
 

@@ -15,7 +15,7 @@ QString TableFolder();
 QString TableFile(const QString &name);
 void SetTableFolder(const QString &folder);
 
-// Looks up a translated text by context and key. Unset, every text is empty.
+// Looks up a translated text by context and key; unset, the language file's texts (TextCtrl).
 using TextLookup = std::function<QString(const QString &context, const QString &key)>;
 void SetTextLookup(TextLookup lookup);
 

@@ -4,6 +4,7 @@
 #include "analysis/AstrandAnalyze.h"
 #include "analysis/AstrandCalc.h"
 #include "core/DayNumber.h"
+#include "core/TextCtrl.h"
 #include "core/TestRecords.h"
 
 #include <QDir>
@@ -259,6 +260,16 @@ TEST_F(Astrand, ClassNamesComeFromTheLookup)
         return context == "Classify" && key == "_ClassifyNames2" ? QStringLiteral("Mäßig") : QString();
     });
     EXPECT_EQ(AstrandAnalyze(&r).GetClassText(), "M\xc3\xa4\xc3\x9fig");
+
+    // Unset, the names come from the loaded language file.
     AnalysisEnvironment::SetTextLookup({});
-    EXPECT_EQ(AstrandAnalyze(&r).GetClassText(), "");
+    QTemporaryDir dir;
+    QFile file(dir.filePath("lang.xml"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TorvanQX9Translation>\n"
+               "<Control name=\"Classify\"><_ClassifyNames2>Poor</_ClassifyNames2></Control>\n"
+               "</TorvanQX9Translation>\n");
+    file.close();
+    ASSERT_TRUE(TextCtrl::Instance().LoadFile(file.fileName()));
+    EXPECT_EQ(AstrandAnalyze(&r).GetClassText(), "Poor");
 }
