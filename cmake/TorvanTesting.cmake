@@ -5,20 +5,30 @@ include(GoogleTest)
 # One GoogleTest executable with a Qt application object (QApplication with WIDGETS,
 # QCoreApplication otherwise). Widget tests run offscreen, and no test ever sees the
 # machine's own serial ports: the alias folder is an empty one unless a test sets its own.
+# Widget tests carry the ctest label "screen", all others "nonscreen"; the target
+# torvan_nonscreen_tests builds the latter only (the sanitizer build runs those:
+# ctest -L nonscreen).
 function(torvan_add_test name)
   cmake_parse_arguments(ARG "WIDGETS" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   if(ARG_WIDGETS)
     set(_main torvan_testmain_widgets)
+    set(_label screen)
   else()
     set(_main torvan_testmain_core)
+    set(_label nonscreen)
+    set_property(GLOBAL APPEND PROPERTY TORVAN_NONSCREEN_TESTS ${name})
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} torvan_testsupport ${_main} GTest::gmock GTest::gtest)
   torvan_warnings(${name})
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${TORVAN_RUNTIME_DIR}
     DISCOVERY_TIMEOUT 60
+    # One list element per property: gtest_discover_tests splits a list value into
+    # separate arguments, which would shift every later property by one.
     PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TORVAN_PORT_DIR=${CMAKE_BINARY_DIR}/test-ports-empty"
-      TIMEOUT 300)
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+      ENVIRONMENT_MODIFICATION "TORVAN_PORT_DIR=set:${CMAKE_BINARY_DIR}/test-ports-empty"
+      TIMEOUT 300
+      LABELS ${_label})
 endfunction()

@@ -1,5 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test.
+# Installs what is missing, builds everything and runs every test; then runs the
+# non-screen tests again under AddressSanitizer + UndefinedBehaviorSanitizer and every
+# fuzz target for a bounded time. Each step fails the whole on any finding.
+#   TORVAN_SKIP_SANITIZERS=1   only the normal build and tests
+#   TORVAN_FUZZ_SECONDS=n      time per fuzz target (default 20)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
@@ -11,3 +15,23 @@ jobs=$(nproc)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600
+
+if [ "${TORVAN_SKIP_SANITIZERS:-0}" = 1 ]; then
+  exit 0
+fi
+
+# Unit tests without the screens, under ASan + UBSan (UBSan aborts on the first error).
+asan=${TORVAN_ASAN_BUILD_DIR:-build-asan}
+cmake -S . -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DTORVAN_SANITIZE=address,undefined -DTORVAN_BUILD_BENCHMARKS=OFF
+cmake --build "$asan" -j "$jobs" --target torvan_nonscreen_tests
+ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1" \
+UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+  ctest --test-dir "$asan" -L '^nonscreen$' --no-tests=error --output-on-failure -j "$jobs" --timeout 900
+
+# Fuzz targets (clang, libFuzzer + ASan + UBSan), each for a bounded time.
+fuzz=${TORVAN_FUZZ_BUILD_DIR:-build-fuzz}
+cmake -S . -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTORVAN_FUZZ=ON
+cmake --build "$fuzz" -j "$jobs"
+bash scripts/fuzz.sh "$fuzz" "${TORVAN_FUZZ_SECONDS:-20}"
