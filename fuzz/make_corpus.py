@@ -1,0 +1,139 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of every fuzz target into fuzz/corpus/<target>/.
+
+The seeds are the documented examples of each format: replies and console texts the
+ergometer sends, language files, translated format texts, table files. Run it again
+after changing a seed here; the files it writes are committed.
+"""
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+
+
+def write(target, name, data):
+    folder = os.path.join(HERE, "corpus", target)
+    os.makedirs(folder, exist_ok=True)
+    if isinstance(data, str):
+        data = data.encode("utf-8")
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+# --- 8-bit texts: serial replies, console output, stored bytes -------------------------
+ansi = {
+    "v11-readall-reply": b"62\r\n75\r\n120\r\n30\r\n",
+    "two-numbers-only": b"62\r\n75\r\n",
+    "decimal-point": b"1.5",
+    "handshake-echo": b"check\r check\r check\r check\r",
+    "v10-labels": b"rpmres 60.5\r\nbpmres 75.0\r\npwrres 120.0\r\nfrcres 30.0\r\n",
+    "terminal-request": b"\x1b[c",
+    "terminal-answer": b"\x1b[?1;",
+    "console-cmdtype": b"env cmdtype\n\rcmdtype=2\n\r>",
+    "blanks-only": b" \t\r\n\x00\x1f ",
+    "empty": b"",
+    "inner-blanks": b"\r\n  Model 447 E  \r\n",
+    "windows-1252": b"25\xb0C M\xfcller \x80 \x81\x8d\x8f\x90\x9d",
+    "utf-8": "Müller Jörg 25°C €".encode("utf-8"),
+    "surrogate-bytes": b"\xed\xa0\x80",
+    "overlong": b"\xc0\xaf\xe0\x80\xaf",
+    "above-unicode": b"\xf4\x90\x80\x80",
+    "truncated-sequence": b"ab\xe2\x82",
+}
+for name, data in ansi.items():
+    write("fuzz_ansi_text", name, data)
+
+# --- Language files: context line, key line, then the file ------------------------------
+def lang(context, key, body):
+    return context.encode("utf-8") + b"\n" + key.encode("utf-8") + b"\n" + body
+
+
+UTF8_DECL = b'<?xml version="1.0" encoding="UTF-8"?>\n'
+settings = (UTF8_DECL + b"<TorvanQX9Translation>\n"
+            b"  <Control name=\"SettingsForm\">\n"
+            b"    <UnitsLabel>Units</UnitsLabel>\n"
+            b"  </Control>\n"
+            b"</TorvanQX9Translation>\n")
+write("fuzz_text_ctrl", "cut-context", lang("SettingsForm_1", "UnitsLabel", settings))
+write("fuzz_text_ctrl", "lower-case-declaration",
+      lang("Form", "Name", b'<?xml version="1.0" encoding="utf-8"?>\n<TorvanQX9Translation>'
+           b'<Control name="Form"><Name>M\xc3\xbcller</Name></Control></TorvanQX9Translation>'))
+write("fuzz_text_ctrl", "entity-kept",
+      lang("MainCtrl", "_Save", UTF8_DECL + b'<TorvanQX9Translation><Control name="MainCtrl">'
+           b"<_Save>Save &amp; exit</_Save></Control></TorvanQX9Translation>"))
+write("fuzz_text_ctrl", "sixteen-bit-file",
+      lang("Form", "Name", b"\xff\xfe" + '<?xml version="1.0" encoding="UTF-16"?>\n'
+           '<TorvanQX9Translation><Control name="Form"><Name>x</Name></Control>'
+           "</TorvanQX9Translation>".encode("utf-16-le")))
+write("fuzz_text_ctrl", "context-quoted-earlier",
+      lang("Second", "Key", UTF8_DECL + b'<TorvanQX9Translation><Control name="First">'
+           b'<Key>see "Second"</Key></Control><Control name="Second"><Key>right</Key>'
+           b"</Control></TorvanQX9Translation>"))
+write("fuzz_text_ctrl", "no-control-end",
+      lang("Form", "Key", UTF8_DECL + b'<TorvanQX9Translation><Control name="Form"><Key>x</Key>'))
+write("fuzz_text_ctrl", "no-root-name",
+      lang("Form", "Key", UTF8_DECL + b'<Other><Control name="Form"><Key>x</Key></Control></Other>'))
+write("fuzz_text_ctrl", "long-utf8-line",
+      lang("Form", "Key", UTF8_DECL + b'<TorvanQX9Translation><Control name="Form"><Key>'
+           + b"a" * 1000 + "ä".encode("utf-8") * 40 + b"</Key></Control></TorvanQX9Translation>"))
+write("fuzz_text_ctrl", "line-breaks-in-text",
+      lang("Form", "Key", UTF8_DECL + b'<TorvanQX9Translation><Control name="Form"><Key>one\r\ntwo\n'
+           b"</Key></Control></TorvanQX9Translation>"))
+with open(os.path.join(ROOT, "data", "Languages", "English.xml"), "rb") as f:
+    write("fuzz_text_ctrl", "english-file", lang("Classify", "_ClassifyNames7", f.read()))
+
+# --- Format texts: the format line, then one argument a line ----------------------------
+formats = {
+    "two-integers": "Keep your heart rate between %d and %d bpm\ni120\ni135",
+    "four-texts": "Set %s to %s W until your heart rate is %s to %s bpm\ns90\ns110\ns130\ns140",
+    "names-and-bytes": "%s, %s has tests in %s\nsMüller\nsJörg\nbOther 1.0",
+    "folder": "The folder %s does not exist. Create it?\ns/var/lib/torvan/data/",
+    "flags-widths": "%i|%5d|%-5d|%05d|%+d\ni7\ni42\ni42\ni42\ni3",
+    "unsigned-forms": "%x %X %o %u %lu %I64d %hu\ni255\ni255\ni8\ni-1\ni1\ni2\ni3",
+    "floats": "%.1f %5.2f %e %g %a\nd2.25\nd3.14159\nd1500\nd0.5\nd1",
+    "percent": "100%% sure, %d%%\ni5",
+    "dangerous": "%n%p%*d%Q %s %s\ni1\ni2",
+    "huge-width": "[%999999999d] %.999999f\ni1\nd1",
+    "mismatched": "%d / %s / %f / %c\nstext\ni12\nsx\ni65",
+    "cp1252-bytes": "8-bit: %s\nb25\xb0C",
+    "cut-off": "end %",
+}
+for name, text in formats.items():
+    write("fuzz_safe_format", name, text.encode("utf-8") if "\xb0" not in text
+          else text.encode("latin-1"))
+
+# --- Nomogram files: flags, men's length (16-bit), men's file, women's file -------------
+def nomogram(flags, men, women):
+    return struct.pack("<BH", flags, len(men)) + men + women
+
+
+def table(scale, count=477):
+    return b"".join(struct.pack("<f", scale * i) for i in range(count))
+
+
+write("fuzz_nomogram", "full-tables", nomogram(0, table(0.01), table(0.005)))
+write("fuzz_nomogram", "short-files", nomogram(0, table(0.01, 100), table(0.01, 3) + b"\x01\x02"))
+write("fuzz_nomogram", "longer-than-table", nomogram(0, table(0.01, 500), table(0.02, 490)))
+write("fuzz_nomogram", "empty-files", nomogram(0, b"", b""))
+write("fuzz_nomogram", "women-missing", nomogram(1, table(0.01), b""))
+write("fuzz_nomogram", "men-missing", nomogram(2, b"", table(0.01)))
+write("fuzz_nomogram", "odd-floats",
+      nomogram(0, struct.pack("<4f", float("nan"), float("inf"), -0.0, 1e-45) * 120,
+               struct.pack("<I", 0x7FA00000) * 477))
+
+# --- Class files: men's file, a zero byte, women's file (optionally a second pair) ------
+men = [20 + g + 5 * t for t in range(6) for g in range(16)]
+women = [18 + g + 4 * t for t in range(6) for g in range(16)]
+one_line = lambda numbers: " ".join(map(str, numbers)).encode()
+per_line = lambda numbers: "\r\n".join(map(str, numbers)).encode() + b"\r\n"
+write("fuzz_class_tables", "one-line-and-per-line", one_line(men) + b"\0" + per_line(women))
+write("fuzz_class_tables", "men-short", one_line(men[:90]) + b"\0" + one_line(women))
+write("fuzz_class_tables", "women-missing", one_line(men))
+write("fuzz_class_tables", "signs-and-tabs",
+      b"\t".join(b"%+d" % n for n in men) + b"\0" + b" ".join(b"-%d" % n for n in women))
+write("fuzz_class_tables", "bad-tokens",
+      b"1 2 3 x 5\0" + b"2147483647 -2147483648 2147483648 7")
+write("fuzz_class_tables", "reload-keeps-what-was-read",
+      one_line(men) + b"\0" + one_line(women) + b"\0" + one_line(women[:40]) + b"\0" + b"+-5")
+write("fuzz_class_tables", "trailing-text", one_line(men) + b" 99 junk\0" + one_line(women) + b"\n\n")
