@@ -52,3 +52,8 @@ if(_san_flags)
   add_link_options(${_san_flags})
   message(STATUS "Sanitizer flags: ${_san_flags}")
 endif()
+
+if(TORVAN_FUZZ)
+  # Built only when a fuzz target links it.
+  set_target_properties(torvan_sqlite3 PROPERTIES EXCLUDE_FROM_ALL ON)
+endif()
