@@ -601,3 +601,21 @@ TEST(TablesWithoutDatabase, EveryOperationFailsQuietly)
     }
     EXPECT_TRUE(reporter.Messages.isEmpty()) << reporter.Messages.join('\n').toStdString();
 }
+
+TEST_F(TablesTest, AFullDiskIsReportedAndLeavesNoRow)
+{
+    CKytProtocolDataCtrl ctrl(&m_db);
+    CKytCustomProtocol small;
+    ASSERT_TRUE(ctrl.Insert(small));
+    // No room for one more page: the write cannot complete.
+    ASSERT_EQ(sqlite3_exec(m_db.GetHandle(),
+                           ("PRAGMA max_page_count = " + Scalar("PRAGMA page_count") + ";").c_str(), nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    CKytCustomProtocol big;
+    big.Steps.assign(2000, {60, 100});
+    EXPECT_FALSE(ctrl.Insert(big));
+    ASSERT_EQ(m_reporter.Messages.size(), 1);
+    EXPECT_TRUE(m_reporter.Messages[0].contains("full")) << m_reporter.Messages[0].toStdString();
+    EXPECT_EQ(Scalar("SELECT count(*) FROM Torvan551Protocols"), "1");
+}
