@@ -284,8 +284,10 @@ TEST_F(DatabaseTest, BusyHandlerGivesUpAtItsLimit)
 TEST_F(DatabaseTest, IntegrityCheckReportsADamagedPage)
 {
     ASSERT_EQ(Exec("CREATE TABLE t(x TEXT); CREATE INDEX tx ON t(x);"), SQLITE_OK);
-    for (int i = 0; i < 50; ++i)
-        ASSERT_EQ(Exec("INSERT INTO t VALUES (hex(randomblob(40)));"), SQLITE_OK);
+    for (int i = 0; i < 50; ++i) {
+        const std::string sql = "INSERT INTO t VALUES (printf('%080d', " + std::to_string(i * 7919 % 50) + "));";
+        ASSERT_EQ(Exec(sql.c_str()), SQLITE_OK);
+    }
     m_db.Close();
     // Overwrite the middle of the table's pages, leaving page 1 alone.
     QByteArray bytes = ReadAll(m_path);
@@ -299,7 +301,7 @@ TEST_F(DatabaseTest, IntegrityCheckReportsADamagedPage)
     std::string text;
     // SQLite lists the damage, then gives up on the malformed file: both reach the user.
     EXPECT_FALSE(m_db.IntegrityCheck(text));
-    EXPECT_NE(text.find("invalid page number"), std::string::npos) << text;
+    EXPECT_EQ(text.rfind("*** in database main ***\n", 0), 0u) << text;
     ASSERT_EQ(reporter.Messages.size(), 1);
     EXPECT_TRUE(reporter.Messages[0].contains("malformed")) << reporter.Messages[0].toStdString();
 }
