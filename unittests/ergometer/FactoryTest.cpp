@@ -170,12 +170,19 @@ TEST(Factory, StopRequestEndsTheProbeBetweenTries)
 TEST(Factory, PortStaysUsableAcrossRepeatedOpenAndClose)
 {
     SimulatedErgometers ergometers;
-    ergometers.Add("COM3", SimulatedErgometers::Config(Personality::V20));
+    ergosim::Simulator &sim = ergometers.Add("COM3", SimulatedErgometers::Config(Personality::V20));
     for (int i = 0; i < 3; ++i) {
         std::unique_ptr<TorvanInterface> protocol = TorvanFactory::Instance().CreateInterface("COM3");
         ASSERT_NE(protocol, nullptr) << i;
         EXPECT_EQ(protocol->GetVersion(), 20);
     }
+    // Unplugged and plugged in again: a new line under the same name.
+    // (The kernel may hand out the same pts number again.)
+    sim.HangUp(100ms);
+    std::this_thread::sleep_for(400ms);
+    std::unique_ptr<TorvanInterface> protocol = TorvanFactory::Instance().CreateInterface("COM3");
+    ASSERT_NE(protocol, nullptr);
+    EXPECT_EQ(protocol->GetVersion(), 20);
 }
 
 // Command lines exactly as the device receives them.
