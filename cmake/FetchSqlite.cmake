@@ -67,6 +67,10 @@ target_compile_definitions(torvan_sqlite3
     # The older Windows files are wxSQLite3 AES-128 files; the connection-level
     # legacy settings are made by the database layer on every open.
     CODEC_TYPE=CODEC_TYPE_AES128
+    # New files get the 1024-byte pages of the older programs' SQLite; the legacy
+    # codec cannot change the page size, so a plain file is only encrypted by a
+    # rekey when its pages already have that size.
+    SQLITE_DEFAULT_PAGE_SIZE=1024
     SQLITE_OMIT_LOAD_EXTENSION
     SQLITE_DEFAULT_FOREIGN_KEYS=0
     SQLITE_USE_URI=0
