@@ -14,8 +14,12 @@ TorvanIntegerInterface::TorvanIntegerInterface(std::unique_ptr<ComPortConnection
 
 std::optional<int32_t> TorvanIntegerInterface::ParseInteger(std::string_view text)
 {
-    if (!text.empty() && text.front() == '+')
+    // One sign at most: from_chars takes a '-' of its own, so "+-5" must stop here.
+    if (!text.empty() && text.front() == '+') {
         text.remove_prefix(1);
+        if (!text.empty() && text.front() == '-')
+            return std::nullopt;
+    }
     if (text.empty() || text.front() == '+')
         return std::nullopt;
     int32_t value = 0;

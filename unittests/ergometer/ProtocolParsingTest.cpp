@@ -78,7 +78,8 @@ TEST(IntegerReadings, ParseWholeReplyOnly)
         {"0", 0}, {"72", 72}, {"-5", -5}, {"+5", 5}, {"2147483647", 2147483647},
         {"2147483648", std::nullopt}, {"", std::nullopt}, {"7 2", std::nullopt},
         {"72\r\n75", std::nullopt}, {"1.5", std::nullopt}, {"+", std::nullopt},
-        {"++5", std::nullopt}, {"x1", std::nullopt},
+        {"++5", std::nullopt}, {"+-5", std::nullopt}, {"-+5", std::nullopt}, {"--5", std::nullopt},
+        {"x1", std::nullopt}, {"-2147483648", INT32_MIN}, {"-2147483649", std::nullopt},
     };
     for (const Case &c : cases)
         EXPECT_EQ(TorvanIntegerInterface::ParseInteger(c.text), c.value) << c.text;
