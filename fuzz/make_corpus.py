@@ -137,3 +137,26 @@ write("fuzz_class_tables", "bad-tokens",
 write("fuzz_class_tables", "reload-keeps-what-was-read",
       one_line(men) + b"\0" + one_line(women) + b"\0" + one_line(women[:40]) + b"\0" + b"+-5")
 write("fuzz_class_tables", "trailing-text", one_line(men) + b" 99 junk\0" + one_line(women) + b"\n\n")
+
+# --- Protocol replies: version byte (0: 3, 1: 10, 2: 11, 3: 20), replies split by zero bytes
+def replies(version, *texts):
+    return bytes([version]) + b"\0".join(texts)
+
+
+v11 = b"62\r\n75\r\n120\r\n30"
+write("fuzz_protocol_replies", "v11-four-numbers", replies(2, *([b"0\r\n75\r\n0\r\n0"] * 10 + [v11])))
+write("fuzz_protocol_replies", "v11-two-numbers", replies(2, v11, b"62\r\n75"))
+write("fuzz_protocol_replies", "v3-zero-rule", replies(0, b"60\r\n70\r\n100\r\n20", b"0\r\n70\r\n0\r\n0",
+                                                        b"0\r\n70\r\n0\r\n0"))
+write("fuzz_protocol_replies", "kira-pulse-jumps",
+      replies(3, *([b"60\r\n70\r\n100\r\n20"] + [b"60\r\n100\r\n100\r\n20"] * 10
+                   + [b"60\r\n70\r\n100\r\n20", b"60\r\n100\r\n100\r\n20", b"60\r\n72\r\n100\r\n20"])))
+write("fuzz_protocol_replies", "kira-missing-pulses", replies(3, *([b""] * 12 + [b"60\r\n70\r\n100\r\n20"])))
+write("fuzz_protocol_replies", "integer-odd-texts",
+      replies(2, b"1.5", b"-5", b"+5", b"2147483647", b"2147483648", b"4", b"x", b"+", b"99999999999\r\n7"))
+v10 = b"rpmres=60.5\r\nbpmres=72.6\r\npwrres= 120\r\nfrcres=30.0"
+write("fuzz_protocol_replies", "v10-labels", replies(1, v10, b"rpmres 60.6\r\nbpmres 70.0\r\npwrres 100\r\nfrcres 30.5"))
+write("fuzz_protocol_replies", "v10-no-pulse", replies(1, v10, b"rpmres=60.0\r\npwrres= 100\r\nfrcres=20.0"))
+write("fuzz_protocol_replies", "v10-odd-numbers",
+      replies(1, b"rpmres=60,5\r\nbpmres=1e2\r\npwrres=-0.6\r\nfrcres=.5", b"rpmres=", b"frcres=7",
+              b"rpmres=6\r\nbpm", b"bpmres: 72", b"RPMRES=60"))
