@@ -1,8 +1,13 @@
-// 8-bit texts from outside: serial replies trimmed with TrimAnsiString, stored bytes
-// decoded as UTF-8 or Windows-1252.
+// 8-bit texts from outside: serial replies trimmed with TrimAnsiString and cut with
+// AnsiSubString, stored bytes decoded as UTF-8 or Windows-1252.
 #include "FuzzSupport.h"
 
 #include "core/AnsiText.h"
+#include "ergometer/TorvanInterface.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include <string>
 #include <string_view>
@@ -29,6 +34,26 @@ void CheckTrim(std::string_view text)
     for (size_t i = at + trimmed.size(); i < text.size(); ++i)
         FUZZ_CHECK(IsBlank(text[i]));
     FUZZ_CHECK(TrimAnsiString(trimmed) == trimmed);
+}
+
+// At most count characters from the 1-based position start; a start of 0 or less
+// counts as 1; "" past the end or for a count of 0 or less.
+void CheckSubString(std::string_view text)
+{
+    const int32_t length = int32_t(std::min<size_t>(text.size(), INT32_MAX));
+    const int32_t lo = std::numeric_limits<int32_t>::min();
+    const int32_t hi = std::numeric_limits<int32_t>::max();
+    const int32_t starts[] = {lo, -1, 0, 1, 2, length - 1, length, length + 1, hi};
+    const int32_t counts[] = {lo, -1, 0, 1, 4, length - 1, length, hi};
+    for (const int32_t start : starts) {
+        for (const int32_t count : counts) {
+            const int64_t first = std::max<int64_t>(start, 1);
+            std::string expected;
+            if (count > 0 && first <= length)
+                expected = std::string(text.substr(size_t(first - 1), size_t(std::min<int64_t>(count, length - first + 1))));
+            FUZZ_CHECK(AnsiSubString(text, start, count) == expected);
+        }
+    }
 }
 
 void CheckDecoding(std::string_view bytes)
@@ -61,6 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const std::string_view bytes(reinterpret_cast<const char *>(data), size);
     CheckTrim(bytes);
+    CheckSubString(bytes);
     CheckDecoding(bytes);
     return 0;
 }
