@@ -160,3 +160,19 @@ write("fuzz_protocol_replies", "v10-no-pulse", replies(1, v10, b"rpmres=60.0\r\n
 write("fuzz_protocol_replies", "v10-odd-numbers",
       replies(1, b"rpmres=60,5\r\nbpmres=1e2\r\npwrres=-0.6\r\nfrcres=.5", b"rpmres=", b"frcres=7",
               b"rpmres=6\r\nbpm", b"bpmres: 72", b"RPMRES=60"))
+
+# --- Stored texts: the bytes of one text value -------------------------------------------
+for name, data in ansi.items():
+    write("fuzz_text_column", name, data)
+write("fuzz_text_column", "software-name", b"Torvan 551E Software")
+write("fuzz_text_column", "zero-inside", "Jörg\0Müller".encode("utf-8"))
+write("fuzz_text_column", "four-byte-utf8", "Name \U0001F600".encode("utf-8"))
+
+# --- Blobs: protocol steps (duration, value) or signal values ----------------------------
+steps = lambda *pairs: b"".join(struct.pack("<II", d, v) for d, v in pairs)
+write("fuzz_blobs", "three-steps", steps((60, 50), (120, 75), (180, 100)))
+write("fuzz_blobs", "null-blob", b"")
+write("fuzz_blobs", "remainder", steps((60, 50)) + b"\x01\x02\x03\x04\x05")
+write("fuzz_blobs", "signal-values", struct.pack("<4d", 1.5, -0.0, float("inf"), 72.25))
+write("fuzz_blobs", "signal-nan-payload", struct.pack("<Q", 0x7FF0000000000001) + struct.pack("<d", float("nan")))
+write("fuzz_blobs", "large-words", steps((0xFFFFFFFF, 0x80000000)))
