@@ -180,3 +180,17 @@ samples = lambda *rows: b"".join(struct.pack("<5i", *r) for r in rows)
 write("fuzz_blobs", "samples", samples((0, 0, 0, 0, 0), (1, 72, 50, 12, 60), (2, 75, 50, 12, 61)))
 write("fuzz_blobs", "samples-remainder", samples((1, 72, 50, 12, 60)) + b"\x01\x02\x03")
 write("fuzz_blobs", "workloads-and-borg", struct.pack("<6i", 300, 450, 600, 12, 13, -1))
+
+# --- Service console: what each read returned, reads split by 0xFF bytes ----------------
+def reads(*texts):
+    return b"\xff".join(texts)
+
+
+write("fuzz_service_console", "whole-dialogue",
+      reads(b"\x1b[c", b"", b"\r\n> ", b"env cmdtype\n\r", b"cmdtype=2\n\r>"))
+write("fuzz_service_console", "request-split", reads(b"\x1b[", b"c", b"\x1b[c"))
+write("fuzz_service_console", "prompt-before-request", reads(b">", b"\x1b[c", b">"))
+write("fuzz_service_console", "digit-in-next-read", reads(b"\x1b[c", b">", b"cmdtype=", b"2"))
+write("fuzz_service_console", "echo-only", reads(b"\x1b[c", b">", b"env cmdtype\n\r", b"env cmdtype\n\r"))
+write("fuzz_service_console", "chatter-then-type",
+      reads(b"\x1b[c", b">", b"cmdtype=x" + b"." * 70, b"cmdtype=4", b"\x1b[c"))
