@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev openssl
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev llvm   # llvm: llvm-symbolizer for readable sanitizer reports
   fonts-crosextra-carlito fonts-dejavu fonts-dejavu-extra
   xvfb xauth
   locales
