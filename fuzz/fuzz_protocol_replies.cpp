@@ -14,6 +14,7 @@
 #include <QList>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -114,7 +115,8 @@ void IntegerReadings(TorvanIntegerInterface &device, Model &m, const std::string
 }
 
 // A decimal number of the ergometer: blanks around it, a sign, digits with one point,
-// an exponent. Rounded up only when the fraction exceeds one half.
+// an exponent; read in the C notation whatever the locale. Rounded up only when the
+// fraction exceeds one half.
 std::optional<int32_t> Reading(std::string text)
 {
     text = TrimAnsiString(text);
@@ -123,9 +125,11 @@ std::optional<int32_t> Reading(std::string text)
     const size_t first = text[0] == '+' || text[0] == '-' ? 1 : 0;
     if (first >= text.size() || !(IsDigit(text[first]) || text[first] == '.'))
         return std::nullopt;
+    // A number beyond what a float holds, too large or too small, is no reading.
     char *end = nullptr;
+    errno = 0;
     float v = std::strtof(text.c_str(), &end);
-    if (end != text.c_str() + text.size() || !std::isfinite(v))
+    if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(v))
         return std::nullopt;
     const float t = std::trunc(v);
     if (v - t > 0.5f)

@@ -194,3 +194,6 @@ write("fuzz_service_console", "digit-in-next-read", reads(b"\x1b[c", b">", b"cmd
 write("fuzz_service_console", "echo-only", reads(b"\x1b[c", b">", b"env cmdtype\n\r", b"env cmdtype\n\r"))
 write("fuzz_service_console", "chatter-then-type",
       reads(b"\x1b[c", b">", b"cmdtype=x" + b"." * 70, b"cmdtype=4", b"\x1b[c"))
+# Found while fuzzing: numbers beyond a float's range, too small or too large.
+write("fuzz_protocol_replies", "float-range",
+      replies(1, b"\xfc\xff12147483648e-2272", b"rpmres=4e-5\r\nbpmres=1e-50", b"pulse: 1e-40", b"power: 1e39"))
