@@ -125,11 +125,12 @@ std::optional<int32_t> Reading(std::string text)
     const size_t first = text[0] == '+' || text[0] == '-' ? 1 : 0;
     if (first >= text.size() || !(IsDigit(text[first]) || text[first] == '.'))
         return std::nullopt;
-    // A number beyond what a float holds, too large or too small, is no reading.
+    // A number beyond what a float holds is no reading: too large, or so small that
+    // only 0 is left of it (a subnormal value still counts).
     char *end = nullptr;
     errno = 0;
     float v = std::strtof(text.c_str(), &end);
-    if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(v))
+    if (end != text.c_str() + text.size() || !std::isfinite(v) || (errno == ERANGE && v == 0.0f))
         return std::nullopt;
     const float t = std::trunc(v);
     if (v - t > 0.5f)
