@@ -41,7 +41,7 @@ bool Eventually(const std::function<bool()> &condition, std::chrono::millisecond
     return true;
 }
 
-class DeviceOnSimulator : public ::testing::Test
+class DeviceObjectOnSimulator : public ::testing::Test
 {
 protected:
     // A connected device whose worker has polled once, with the log emptied.
@@ -66,7 +66,7 @@ struct Setting
     const char *sent;
 };
 
-TEST_F(DeviceOnSimulator, BurstGoesOutOnePerCycleInOrderWithAPollBetween)
+TEST_F(DeviceObjectOnSimulator, BurstGoesOutOnePerCycleInOrderWithAPollBetween)
 {
     std::unique_ptr<Torvan447E> bike = Connect();
     ASSERT_NE(bike, nullptr);
@@ -113,7 +113,7 @@ TEST_F(DeviceOnSimulator, BurstGoesOutOnePerCycleInOrderWithAPollBetween)
     EXPECT_EQ(sim->State().rpmReference, 70);
 }
 
-TEST_F(DeviceOnSimulator, EmptyQueueOnlyPolls)
+TEST_F(DeviceObjectOnSimulator, EmptyQueueOnlyPolls)
 {
     std::unique_ptr<Torvan447E> bike = Connect();
     ASSERT_NE(bike, nullptr);
@@ -124,7 +124,7 @@ TEST_F(DeviceOnSimulator, EmptyQueueOnlyPolls)
         EXPECT_TRUE(line == "pedal\r" || line == "pulse\r" || line == "power\r" || line == "force\r") << line;
 }
 
-TEST_F(DeviceOnSimulator, GettersFollowTheDevice)
+TEST_F(DeviceObjectOnSimulator, GettersFollowTheDevice)
 {
     std::unique_ptr<Torvan447E> bike = Connect(Personality::V10);
     ASSERT_NE(bike, nullptr);
@@ -146,7 +146,7 @@ TEST_F(DeviceOnSimulator, GettersFollowTheDevice)
     EXPECT_EQ(bike->GetInterface()->GetVersion(), 10);
 }
 
-TEST_F(DeviceOnSimulator, SpecialModeDeviceGetsNoWorkerAndSendsNothing)
+TEST_F(DeviceObjectOnSimulator, SpecialModeDeviceGetsNoWorkerAndSendsNothing)
 {
     sim = &ergometers.Add("COM3", SimulatedErgometers::Config(Personality::Special));
     std::unique_ptr<Torvan447E> bike = TorvanFactory::Instance().CreateBike(true, "COM3");
@@ -172,7 +172,7 @@ TEST_F(DeviceOnSimulator, SpecialModeDeviceGetsNoWorkerAndSendsNothing)
     EXPECT_TRUE(port.Open("COM3")) << port.LastError();
 }
 
-TEST(Device, NothingOnThePort)
+TEST(DeviceObject, NothingOnThePort)
 {
     ScopedPortDir ports;
     // Required: no device at all.
@@ -192,7 +192,7 @@ TEST(Device, NothingOnThePort)
     bike.reset();
 }
 
-TEST_F(DeviceOnSimulator, DeletedMidCycleWaitsForItAndLeavesTheLineQuiet)
+TEST_F(DeviceObjectOnSimulator, DeletedMidCycleWaitsForItAndLeavesTheLineQuiet)
 {
     std::unique_ptr<Torvan447E> bike = Connect();
     ASSERT_NE(bike, nullptr);
@@ -210,7 +210,7 @@ TEST_F(DeviceOnSimulator, DeletedMidCycleWaitsForItAndLeavesTheLineQuiet)
     EXPECT_TRUE(port.Open("COM3")) << port.LastError();
 }
 
-TEST_F(DeviceOnSimulator, SettingsQueuedJustBeforeDeletionStillGoOut)
+TEST_F(DeviceObjectOnSimulator, SettingsQueuedJustBeforeDeletionStillGoOut)
 {
     std::unique_ptr<Torvan447E> bike = Connect();
     ASSERT_NE(bike, nullptr);
@@ -228,7 +228,7 @@ TEST_F(DeviceOnSimulator, SettingsQueuedJustBeforeDeletionStillGoOut)
     EXPECT_EQ(sim->State().power, 50);
 }
 
-TEST_F(DeviceOnSimulator, DeletionIsBoundedOnALineHeldByXoff)
+TEST_F(DeviceObjectOnSimulator, DeletionIsBoundedOnALineHeldByXoff)
 {
     std::unique_ptr<Torvan447E> bike = Connect();
     ASSERT_NE(bike, nullptr);
@@ -242,7 +242,7 @@ TEST_F(DeviceOnSimulator, DeletionIsBoundedOnALineHeldByXoff)
     EXPECT_LT(Seconds(start), 12.0);
 }
 
-TEST_F(DeviceOnSimulator, TestLeavesTheErgometerAt50WattsWhenDeleted)
+TEST_F(DeviceObjectOnSimulator, TestLeavesTheErgometerAt50WattsWhenDeleted)
 {
     sim = &ergometers.Add("COM3");
     {
@@ -277,7 +277,7 @@ private:
     std::atomic<int> &m_polls;
 };
 
-TEST(Device, WorkerPausesWhenReadsFailAtOnce)
+TEST(DeviceObject, WorkerPausesWhenReadsFailAtOnce)
 {
     std::atomic<int> polls{0};
     {
