@@ -1,6 +1,7 @@
 #include "tests/ManualTest.h"
 
 #include "ergometer/Bike.h"
+#include "tests/WorkloadConversions.h"
 
 ManualTest::ManualTest(std::string portName, int32_t pedalRateReference, int32_t female, int32_t age,
                        bool cooldown, int32_t mode, float weight, const TestEnvironment &environment)
@@ -10,17 +11,6 @@ ManualTest::ManualTest(std::string portName, int32_t pedalRateReference, int32_t
     , m_mode(mode)
     , m_weight(weight)
 {
-}
-
-int32_t OxygenTenthsToWatts(int32_t tenthsLitre)
-{
-    return static_cast<int32_t>(static_cast<double>(tenthsLitre) * 7.017543859649123);
-}
-
-double EnergyPerSecond(int32_t watts)
-{
-    // 0.014331 kcal a minute is the work of one watt; the body spends five times the work.
-    return static_cast<double>(watts) * 0.014331 * 100.0 * 0.05 / 60.0;
 }
 
 bool ManualTest::SetWorkload(int32_t value)
@@ -43,16 +33,16 @@ bool ManualTest::SetWorkload(int32_t value)
         }
         m_lastRequestedWorkload = value;
         if (m_mode == 0)
-            bike->SetPower(effective);
+            bike->SetPower(NotNegative(effective));
         else
-            bike->SetPowerKpm(effective);
+            bike->SetPowerKpm(NotNegative(effective));
         break;
     }
     case 2:
         bike->SetForce(value);
         break;
     case 3:
-        bike->SetForce(OxygenTenthsToWatts(value));
+        bike->SetForce(OxygenTenthsToWatts(static_cast<uint32_t>(NotNegative(value))));
         break;
     case 4:
         bike->SetPulseReference(value);

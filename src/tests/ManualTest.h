@@ -42,8 +42,3 @@ private:
     bool m_minimumNotSignalled = true;
     int32_t m_lastRequestedWorkload = 0;
 };
-
-// Oxygen uptake in tenths of l/min to the ergometer's force value, truncated.
-int32_t OxygenTenthsToWatts(int32_t tenthsLitre);
-// One second's share of the energy spent at this power, kcal.
-double EnergyPerSecond(int32_t watts);
