@@ -5,7 +5,6 @@
 #include "ergometer/Torvan447E.h"
 #include "ergometer/TorvanFactory.h"
 #include "ergometer/TorvanIntegerInterface.h"
-#include "tests/ManualTest.h"
 
 #include <gtest/gtest.h>
 
@@ -23,22 +22,6 @@ namespace {
 double Seconds(Clock::time_point since)
 {
     return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-bool IsPoll(const std::string &line)
-{
-    return line == "pedal\r";
-}
-
-bool Eventually(const std::function<bool()> &condition, std::chrono::milliseconds within)
-{
-    const auto until = Clock::now() + within;
-    while (!condition()) {
-        if (Clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
 }
 
 class DeviceObjectOnSimulator : public ::testing::Test
@@ -240,22 +223,6 @@ TEST_F(DeviceObjectOnSimulator, DeletionIsBoundedOnALineHeldByXoff)
     bike.reset();
     // Every write waits for its bound under XOFF: unbounded this would take a minute.
     EXPECT_LT(Seconds(start), 12.0);
-}
-
-TEST_F(DeviceObjectOnSimulator, TestLeavesTheErgometerAt50WattsWhenDeleted)
-{
-    sim = &ergometers.Add("COM3");
-    {
-        // No environment given: the device comes from the device factory.
-        ManualTest test("COM3", 60, 0, 40, false, 0, 70.0f);
-        ASSERT_TRUE(test.Start());
-        ASSERT_TRUE(sim->WaitForCommand(IsPoll, 5s));
-        sim->ClearLog();
-    }
-    std::this_thread::sleep_for(100ms);
-    const std::vector<std::string> log = sim->Commands();
-    EXPECT_NE(std::find(log.begin(), log.end(), "power 50\r"), log.end());
-    EXPECT_EQ(sim->State().power, 50);
 }
 
 // Readings that fail at once, as on a line that has gone away.

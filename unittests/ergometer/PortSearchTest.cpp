@@ -23,17 +23,6 @@ double Seconds(Clock::time_point since)
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
-bool Eventually(const std::function<bool()> &condition, std::chrono::milliseconds within)
-{
-    const auto until = Clock::now() + within;
-    while (!condition()) {
-        if (Clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
-
 bool IsId(const std::string &line)
 {
     return line == "id\r";
