@@ -11,6 +11,7 @@ packages=(
   clang libclang-rt-14-dev
   fonts-crosextra-carlito fonts-dejavu fonts-dejavu-extra
   xvfb xauth
+  locales
   ca-certificates
 )
 

@@ -3,14 +3,23 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class ComPortConnection;
 
-// The protocol object of one interface version; it owns its open port.
+// The characters of an 8-bit text from the 1-based position start, at most count
+// of them; a start of 0 or less counts as 1, and the result ends with the text.
+std::string AnsiSubString(std::string_view text, int32_t start, int32_t count);
+
+// The protocol object of one interface version of the ergometer's command
+// interpreter; it owns its open port. Commands are written without reading an
+// answer (the port drops stale input before each write), readings keep their
+// last good value when a reply cannot be parsed, and nothing here throws.
 class TorvanInterface
 {
 public:
-    // A null port is allowed (tests, fakes): every command then fails quietly.
+    // Runs the handshake on the port. A null port is allowed (tests, fakes):
+    // there is then no handshake and every command does nothing.
     explicit TorvanInterface(std::unique_ptr<ComPortConnection> port);
     virtual ~TorvanInterface();
 
@@ -26,14 +35,53 @@ public:
     virtual int32_t GetVersion() const = 0;
     virtual std::string GetIdentity() = 0;
 
+    void SetBelbpm(bool on);
+    void SetLedMet(bool on);
+    void SetServo(bool on);
+    void SetRpmReference(int32_t rpm);
+    void SetPower(int32_t watts);
+    void SetPulseReference(int32_t bpm);
+    // Two decimals with "." whatever the locale: "force 12.50\r".
+    void SetForce(float force);
+
     void SetSpecialMode(bool on) { m_specialMode = on; }
     bool IsSpecialMode() const { return m_specialMode; }
 
+    // Heart-rate spike filter: a jump of 15 bpm or more is ignored, unless it is
+    // the tenth jump in a row.
+    int32_t FilterPulse(int32_t pulse);
+
+    // Text sent by the setters, exposed for the command tables.
+    static std::string FormatUnsigned(int32_t value);
+    static std::string FormatForce(float force);
+
+    // Takes the next run of digits off the front of text (and the one character
+    // after it); -1 when there is none or it does not fit 32 bits.
+    static int32_t NextNumber(std::string &text);
+
 protected:
     ComPortConnection *Port() const { return m_port.get(); }
+
+    // Failed writes are ignored by design: the next poll shows the result.
+    void Send(std::string_view text);
+    std::string ReadReply();
+    void Purge();
+    // Up to five "id\r" requests, stopping at the first non-empty reply.
+    std::string IdentifyById();
+    static void Trace(const std::string &line);
 
     std::unique_ptr<ComPortConnection> m_port;
     int32_t m_filteredPulse = 0;
     int32_t m_pulseJumpCount = 0;
     bool m_specialMode = false;
+
+    // Fall-back values of failed readings.
+    std::string m_lastReply;
+    int32_t m_lastForce = 0;
+    int32_t m_lastPulse = 0;
+    int32_t m_lastRpm = 0;
+    int32_t m_lastPower = 0;
+
+private:
+    void Handshake();
 };

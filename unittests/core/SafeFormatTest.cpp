@@ -7,9 +7,6 @@
 
 using SafeFormat::Arg;
 
-void PrintTo(const QString &text, std::ostream *os);
-void PrintTo(const QString &text, std::ostream *os) { *os << "\"" << text.toStdString() << "\""; }
-
 TEST(SafeFormat, ConversionsWithTheirArguments)
 {
     struct Case { QString format; std::vector<Arg> args; QString expected; };
@@ -28,7 +25,8 @@ TEST(SafeFormat, ConversionsWithTheirArguments)
         {"8-bit: %s", {std::string("25\xB0" "C")}, QStringLiteral("8-bit: 25°C")}, // Windows-1252 bytes
     };
     for (const Case &c : cases)
-        EXPECT_EQ(SafeFormat::Format(c.format, c.args), c.expected) << c.format.toStdString();
+        EXPECT_EQ(SafeFormat::Format(c.format, c.args).toStdString(), c.expected.toStdString())
+            << c.format.toStdString();
 }
 
 TEST(SafeFormat, BadFormatsFromALanguageFileAreHarmless)
@@ -55,5 +53,6 @@ TEST(SafeFormat, BadFormatsFromALanguageFileAreHarmless)
         {"", {1}, ""},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(SafeFormat::Format(c.format, c.args), c.expected) << c.format.toStdString();
+        EXPECT_EQ(SafeFormat::Format(c.format, c.args).toStdString(), c.expected.toStdString())
+            << c.format.toStdString();
 }

@@ -280,3 +280,28 @@ TEST_F(DatabaseTest, BusyHandlerGivesUpAtItsLimit)
     holder.Exec("COMMIT;");
     EXPECT_EQ(Exec("INSERT INTO t VALUES (2);"), SQLITE_OK);
 }
+
+TEST_F(DatabaseTest, IntegrityCheckReportsADamagedPage)
+{
+    ASSERT_EQ(Exec("CREATE TABLE t(x TEXT); CREATE INDEX tx ON t(x);"), SQLITE_OK);
+    for (int i = 0; i < 50; ++i) {
+        const std::string sql = "INSERT INTO t VALUES (printf('%080d', " + std::to_string(i * 7919 % 50) + "));";
+        ASSERT_EQ(Exec(sql.c_str()), SQLITE_OK);
+    }
+    m_db.Close();
+    // Overwrite the middle of the table's pages, leaving page 1 alone.
+    QByteArray bytes = ReadAll(m_path);
+    ASSERT_GT(bytes.size(), 4 * 1024);
+    for (qsizetype i = 2 * 1024 + 100; i < 3 * 1024; ++i)
+        bytes[i] = char(0x11);
+    WriteAll(m_path, bytes);
+
+    RecordingReporter reporter;
+    ASSERT_TRUE(m_db.Open(m_path));
+    std::string text;
+    // SQLite lists the damage, then gives up on the malformed file: both reach the user.
+    EXPECT_FALSE(m_db.IntegrityCheck(text));
+    EXPECT_EQ(text.rfind("*** in database main ***\n", 0), 0u) << text;
+    ASSERT_EQ(reporter.Messages.size(), 1);
+    EXPECT_TRUE(reporter.Messages[0].contains("malformed")) << reporter.Messages[0].toStdString();
+}

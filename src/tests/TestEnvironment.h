@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class Bike;
+
+// Where a test gets its device from. The application's source builds the device object
+// through the device factory; unit tests hand out fakes.
+class BikeSource
+{
+public:
+    virtual ~BikeSource() = default;
+
+    // Probes the port and returns the device, or null when none could be made. With
+    // mustConnect the device is only returned when an ergometer answered.
+    virtual std::unique_ptr<Bike> CreateBike(bool mustConnect, const std::string &portName) = 0;
+    // The device's own flags, read right after CreateBike.
+    virtual bool IsConnected(const Bike &bike) const = 0;
+    virtual bool IsSpecialMode(const Bike &bike) const = 0;
+};
+
+// The OK/Cancel prompt: shows the translated text of (context, key) and waits for the
+// answer while the application keeps processing its messages.
+class TestPrompt
+{
+public:
+    enum Answer : int32_t { Ok = 1, Cancel = 2 };
+
+    virtual ~TestPrompt() = default;
+    virtual int32_t Ask(const std::string &context, const std::string &key) = 0;
+};
+
+// The control-mode tool on the ergometer's service console; modal, returns when closed.
+class ControlModeTool
+{
+public:
+    virtual ~ControlModeTool() = default;
+    virtual void Run(int32_t portNumber) = 0;
+};
+
+// 1000 Hz for 200 ms; never blocks the caller.
+class Beeper
+{
+public:
+    virtual ~Beeper() = default;
+    virtual void Beep() = 0;
+};
+
+// The collaborators a test reaches outside the test engine. A member left null is
+// replaced by a harmless stand-in: no device, Cancel, no tool, silence.
+struct TestEnvironment
+{
+    std::shared_ptr<BikeSource> Bikes;
+    std::shared_ptr<TestPrompt> Prompt;
+    std::shared_ptr<ControlModeTool> ControlMode;
+    std::shared_ptr<Beeper> Beep;
+
+    // What tests get when their maker passes nothing: the application installs the real
+    // collaborators at start; until then there is no device and the terminal bell beeps.
+    static TestEnvironment Process();
+    static void SetProcess(TestEnvironment environment);
+
+    // This environment with every null member replaced by its stand-in.
+    TestEnvironment Completed() const;
+};
