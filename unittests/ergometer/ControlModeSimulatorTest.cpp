@@ -74,6 +74,8 @@ protected:
         config.controlMode = 1;
         config.splitIdentify = splitIdentify;
         config.splitCommandType = splitCommandType;
+        // Wide apart, so that even a slow pass of the console thread reads them apart.
+        config.splitGap = 600ms;
         return ergometers.Add("COM3", config);
     }
 
