@@ -1,0 +1,16 @@
+#pragma once
+
+#include "core/TestRecords.h"
+#include "results/CKytResultDataCtrl.h"
+
+// Table Torvan551PWCTests. Its Misc column holds the record's Misc.
+class CKytPWCDataCtrl : public CKytResultDataCtrl<CKytPWC>
+{
+public:
+    explicit CKytPWCDataCtrl(CaKytDatabase *database);
+
+    bool GetTests(CKytPerson *person, Cache &cache);
+    // Data, then BorgScale when the record's BorgOn is set; appended.
+    bool LoadBlobs(CKytPWC &test);
+    bool InsertTest(CKytPWC &test, bool reverseData);
+};

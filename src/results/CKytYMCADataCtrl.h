@@ -1,0 +1,18 @@
+#pragma once
+
+#include "core/TestRecords.h"
+#include "results/CKytResultDataCtrl.h"
+
+// Table Torvan551YMCATests. Its Misc column holds the record's MiscFlag; the
+// stage workloads are stored as whole kpm/min, the first stage's not at all
+// (the evaluation sets it).
+class CKytYMCADataCtrl : public CKytResultDataCtrl<CKytYMCA>
+{
+public:
+    explicit CKytYMCADataCtrl(CaKytDatabase *database);
+
+    bool GetTests(CKytPerson *person, Cache &cache);
+    // Data, then BorgScale when the record's BorgOn is set; appended.
+    bool LoadBlobs(CKytYMCA &test);
+    bool InsertTest(CKytYMCA &test, bool reverseData);
+};
