@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test.
+# Installs what is missing, builds everything and runs every test; then runs the
+# device and port-search tests again under ThreadSanitizer.
+#   TORVAN_SKIP_SANITIZERS=1   only the normal build and tests
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
@@ -11,3 +13,16 @@ jobs=$(nproc)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600
+
+if [ "${TORVAN_SKIP_SANITIZERS:-0}" = 1 ]; then
+  exit 0
+fi
+
+# The device worker and the port searches under TSan; any report fails the run.
+tsan=${TORVAN_TSAN_BUILD_DIR:-build-tsan}
+cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DTORVAN_SANITIZE=thread -DTORVAN_BUILD_BENCHMARKS=OFF
+cmake --build "$tsan" -j "$jobs" --target ergometer_thread_tests
+TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
+  ctest --test-dir "$tsan" -R '^(DeviceObject|PortSearch)[A-Za-z]*\.' --no-tests=error \
+    --output-on-failure -j "$jobs" --timeout 600

@@ -109,10 +109,13 @@ void ComPortConnection::Close()
 {
     if (m_fd < 0)
         return;
-    Purge();
-    // Unsent output (a stuck XOFF) would make close() wait for the driver's
-    // closing time; it is of no use to anyone now.
-    ::tcflush(m_fd, TCOFLUSH);
+    DrainInput();
+    // Output that will not drain (a stuck XOFF) would make close() wait for the
+    // driver's closing time: drop it then. Output that did drain stays alone: a
+    // flush would take it back from a pseudo-terminal whose far end has not read
+    // it yet, and the last setting before a close would be lost.
+    if (!Flush())
+        ::tcflush(m_fd, TCOFLUSH);
     ::ioctl(m_fd, TIOCNXCL);
     ::flock(m_fd, LOCK_UN);
     ::close(m_fd);
