@@ -2,6 +2,7 @@
 // its service console is found, its control mode changed, saved and rebooted into.
 #include "ergometer/ComPortConnection.h"
 #include "ergometer/TResetCmdForm.h"
+#include "ergometer/Torvan447E.h"
 #include "ergometer/TorvanCmdCtrl.h"
 #include "ergometer/TorvanCmdTexts.h"
 #include "ergometer/TorvanFactory.h"
@@ -132,18 +133,22 @@ TEST_P(ControlModeOnSimulator, SpecialModeIsChangedToPcTerminalAndTheDeviceReboo
 
     ASSERT_TRUE(sim.WaitForCommand([](const std::string &line) { return line == "reboot\n\r"; }, 5s));
     const std::vector<std::string> commands = sim.Commands();
+    const auto query = std::find(commands.begin(), commands.end(), "env cmdtype\n\r");
+    ASSERT_NE(query, commands.end()) << "the control mode was asked for";
     const std::vector<std::string> change{"env cmdtype=0\n\r", "save\n\r", "reboot\n\r"};
-    EXPECT_NE(std::search(commands.begin(), commands.end(), change.begin(), change.end()), commands.end())
-        << "the change, saved, then the reboot";
-    EXPECT_EQ(commands.front(), "env cmdtype\n\r");
+    EXPECT_NE(std::search(query, commands.end(), change.begin(), change.end()), commands.end())
+        << "then the change, saved, then the reboot";
 
     // Nobody answers the reboot's request: the device comes up in the kept mode 0.
     ASSERT_TRUE(ProcessUntil([&] { return sim.State().phase == FirmwarePhase::Interpreter; }, 10s));
     EXPECT_EQ(sim.State().controlMode, 0);
-    std::unique_ptr<TorvanInterface> after = TorvanFactory::Instance().CreateInterface("COM3");
-    ASSERT_NE(after, nullptr);
-    EXPECT_FALSE(after->IsSpecialMode());
-    EXPECT_EQ(after->GetVersion(), 11);
+    std::unique_ptr<Torvan447E> bike = TorvanFactory::Instance().CreateBike(true, "COM3");
+    ASSERT_NE(bike, nullptr);
+    EXPECT_TRUE(bike->connected);
+    EXPECT_FALSE(bike->specialMode);
+    EXPECT_TRUE(bike->HasWorker()) << "a normal device is polled by its worker";
+    ASSERT_NE(bike->GetInterface(), nullptr);
+    EXPECT_EQ(bike->GetInterface()->GetVersion(), 11);
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, ControlModeOnSimulator,
