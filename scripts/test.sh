@@ -18,11 +18,12 @@ if [ "${TORVAN_SKIP_SANITIZERS:-0}" = 1 ]; then
   exit 0
 fi
 
-# The device worker and the port searches under TSan; any report fails the run.
+# The device worker, the port searches and the service-console thread under TSan;
+# any report fails the run.
 tsan=${TORVAN_TSAN_BUILD_DIR:-build-tsan}
 cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTORVAN_SANITIZE=thread -DTORVAN_BUILD_BENCHMARKS=OFF
-cmake --build "$tsan" -j "$jobs" --target ergometer_thread_tests
+cmake --build "$tsan" -j "$jobs" --target ergometer_thread_tests ergometer_console_tests
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
-  ctest --test-dir "$tsan" -R '^(DeviceObject|PortSearch)[A-Za-z]*\.' --no-tests=error \
+  ctest --test-dir "$tsan" -R '^(DeviceObject|PortSearch|CmdThread)[A-Za-z]*\.' --no-tests=error \
     --output-on-failure -j "$jobs" --timeout 600
