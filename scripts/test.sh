@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test; then runs the
-# device, port-search and simulator-run tests again under ThreadSanitizer.
+# device, port-search, service-console and simulator-run tests again under ThreadSanitizer.
 #   TORVAN_SKIP_SANITIZERS=1   only the normal build and tests
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,12 +18,13 @@ if [ "${TORVAN_SKIP_SANITIZERS:-0}" = 1 ]; then
   exit 0
 fi
 
-# The device worker, the port searches and tests run on the simulator under TSan; any
-# report fails the run.
+# The device worker, the port searches, the service-console thread and tests run on
+# the simulator under TSan; any report fails the run.
 tsan=${TORVAN_TSAN_BUILD_DIR:-build-tsan}
 cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTORVAN_SANITIZE=thread -DTORVAN_BUILD_BENCHMARKS=OFF
-cmake --build "$tsan" -j "$jobs" --target ergometer_thread_tests testengine_simulator_tests
+cmake --build "$tsan" -j "$jobs" --target ergometer_thread_tests ergometer_console_tests \
+  testengine_simulator_tests
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
-  ctest --test-dir "$tsan" -R '^(DeviceObject|PortSearch|TestRunOnSimulator)[A-Za-z]*\.' --no-tests=error \
+  ctest --test-dir "$tsan" -R '^(DeviceObject|PortSearch|CmdThread|TestRunOnSimulator)[A-Za-z]*\.' --no-tests=error \
     --output-on-failure -j "$jobs" --timeout 600
