@@ -1,5 +1,7 @@
 #include "ergometer/TResetCmdForm.h"
 
+#include "core/WidgetPlacement.h"
+
 #include "ergometer/TorvanCmdCtrl.h"
 #include "ergometer/TorvanCmdTexts.h"
 #include "screens/MessageBoxes.h"
@@ -233,17 +235,7 @@ void TResetCmdForm::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
-    CentreOnScreen();
+    CentreOnScreen(this);
     if (m_fade)
         m_fade->FadeIn();
-}
-
-void TResetCmdForm::CentreOnScreen()
-{
-    QScreen *screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
-    if (screen == nullptr)
-        return;
-    QRect frame = geometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
 }

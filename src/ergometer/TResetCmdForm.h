@@ -50,7 +50,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void CentreOnScreen();
 
     TorvanCmdCtrl *m_controller;
     std::unique_ptr<TFadeThread> m_fade;

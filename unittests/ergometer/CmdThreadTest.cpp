@@ -3,6 +3,7 @@
 #include "ergometer/TorvanCmdThread.h"
 
 #include "PtyPeer.h"
+#include "SimulatedErgometers.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -57,28 +58,6 @@ private:
         events.push_back(std::move(event));
     }
 };
-
-bool ProcessUntil(const std::function<bool()> &done, std::chrono::milliseconds within = 10s)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > within.count())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
-}
-
-std::string ReceiveUntil(PtyPeer &peer, const std::string &expected, std::chrono::milliseconds within = 10s)
-{
-    std::string got;
-    const auto end = std::chrono::steady_clock::now() + within;
-    while (got.find(expected) == std::string::npos && std::chrono::steady_clock::now() < end)
-        got += peer.Receive(20ms);
-    return got;
-}
 
 // The console's line as the system finds it: cooked (line editing, echo), and with a
 // speed and framing that the console port must keep.

@@ -39,19 +39,6 @@ public:
     QString GetText(const QString &, const QString &key) const override { return key; }
 };
 
-bool ProcessUntil(const std::function<bool()> &done, std::chrono::milliseconds within = 15s)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > within.count())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
-}
-
 struct SimulatorRun
 {
     const char *name;

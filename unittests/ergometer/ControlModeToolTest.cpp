@@ -5,6 +5,7 @@
 #include "screens/TFadeThread.h"
 
 #include "PtyPeer.h"
+#include "SimulatedErgometers.h"
 #include "support/RecordingMessageBoxes.h"
 
 #include <QAbstractButton>
@@ -41,28 +42,6 @@ public:
     }
     bool failing = false;
 };
-
-bool ProcessUntil(const std::function<bool()> &done, std::chrono::milliseconds within = 10s)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > within.count())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
-}
-
-std::string ReceiveUntil(PtyPeer &peer, const std::string &expected, std::chrono::milliseconds within = 10s)
-{
-    std::string got;
-    const auto end = std::chrono::steady_clock::now() + within;
-    while (got.find(expected) == std::string::npos && std::chrono::steady_clock::now() < end)
-        got += peer.Receive(20ms);
-    return got;
-}
 
 class ControlModeTool : public ::testing::Test
 {

@@ -1,5 +1,11 @@
 #include "SimulatedErgometers.h"
 
+#include "PtyPeer.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
 #include <algorithm>
 #include <thread>
 
@@ -27,4 +33,26 @@ bool Eventually(const std::function<bool()> &condition, std::chrono::millisecond
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return true;
+}
+
+bool ProcessUntil(const std::function<bool()> &done, std::chrono::milliseconds within)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > within.count())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+std::string ReceiveUntil(PtyPeer &peer, const std::string &expected, std::chrono::milliseconds within)
+{
+    std::string got;
+    const auto end = std::chrono::steady_clock::now() + within;
+    while (got.find(expected) == std::string::npos && std::chrono::steady_clock::now() < end)
+        got += peer.Receive(std::chrono::milliseconds(20));
+    return got;
 }

@@ -54,3 +54,11 @@ std::vector<std::string> SettingsIn(const std::vector<std::string> &commands);
 // Checks the condition every 10 ms until it holds; false when it still fails after the
 // given time.
 bool Eventually(const std::function<bool()> &condition, std::chrono::milliseconds within);
+// The same on the user-interface thread: Qt events are processed while waiting.
+bool ProcessUntil(const std::function<bool()> &done,
+                  std::chrono::milliseconds within = std::chrono::seconds(15));
+
+class PtyPeer;
+// What the far end of a pty receives until the expected text has come (or the time is up).
+std::string ReceiveUntil(PtyPeer &peer, const std::string &expected,
+                         std::chrono::milliseconds within = std::chrono::seconds(10));
