@@ -1,16 +1,17 @@
-# Sanitizer and fuzzing builds. Included after the SQLite library is defined, so the
-# amalgamation stays uninstrumented: it is third-party code we do not test, it is by far
-# the longest compile, and leaving it out is sound for these checkers (ASan intercepts
-# malloc/free process-wide, so our misuse of its buffers is still caught; UBSan checks are
-# local to instrumented code; TSan only misses races inside SQLite itself, whose own
-# locking goes through the intercepted pthread calls).
+# Sanitizer and fuzzing builds. Included after the SQLite library is defined, so that
+# under ASan and UBSan the amalgamation stays uninstrumented: it is third-party code we do
+# not test and by far the longest compile (about 95 s plain against 260 s instrumented),
+# and leaving it out is sound for these two checkers (ASan intercepts malloc and free
+# process-wide, so our misuse of SQLite's buffers is still caught; UBSan's checks are
+# local to instrumented code). Under TSan it is instrumented like everything else, since
+# TSan only sees the memory accesses and synchronisation of instrumented code.
 #
 #   -DTORVAN_SANITIZE=address,undefined   unit tests under ASan + UBSan (UBSan aborts)
 #   -DTORVAN_SANITIZE=thread              unit tests under TSan
 #   -DTORVAN_FUZZ=ON                      the libFuzzer targets in fuzz/ (clang only),
 #                                         with ASan + UBSan; only what they need is built
 
-set(TORVAN_SANITIZE "" CACHE STRING "Sanitizers for every target (address,undefined or thread)")
+set(TORVAN_SANITIZE "" CACHE STRING "Sanitizers to build with (-fsanitize=<value>: address,undefined or thread), empty for none")
 option(TORVAN_FUZZ "Build the libFuzzer targets in fuzz/ (needs clang)" OFF)
 
 set(_san_flags "")
@@ -50,6 +51,9 @@ if(_san_flags)
     list(APPEND _san_flags -fsanitize=address,undefined)
   endif()
   add_link_options(${_san_flags})
+  if("thread" IN_LIST _san_list)
+    target_compile_options(torvan_sqlite3 PRIVATE ${_san_flags})
+  endif()
   message(STATUS "Sanitizer flags: ${_san_flags}")
 endif()
 

@@ -2,6 +2,8 @@
 
 #include "database/DatabaseErrors.h"
 
+#include "database/SqlStatement.h"
+
 #include <sqlite3.h>
 
 #include <QDir>
@@ -26,17 +28,6 @@ std::string XdgDataHome()
         return xdg;
     const char *home = std::getenv("HOME");
     return std::string(home && *home ? home : QDir::homePath().toStdString()) + "/.local/share";
-}
-
-std::string QuoteIdentifier(const std::string &name)
-{
-    std::string out = "\"";
-    for (const char c : name) {
-        if (c == '"')
-            out += '"';
-        out += c;
-    }
-    return out + "\"";
 }
 
 // Every connection, before its key: the wxSQLite3 AES-128 layout that the older

@@ -3,24 +3,14 @@
 #include "core/CKytPerson.h"
 #include "core/DayNumber.h"
 
+#include "database/SqlStatement.h"
+
 #include <sqlite3.h>
 
 namespace {
 
 constexpr char kCreate[] = "CREATE TABLE TestReferences ( ID integer primary key not null, Created double, "
                            "Software varchar(100), TableName varchar(100));";
-
-// The name comes from another program's rows: it is data, never SQL.
-std::string QuoteIdentifier(const std::string &name)
-{
-    std::string out = "\"";
-    for (const char c : name) {
-        if (c == '"')
-            out += '"';
-        out += c;
-    }
-    return out + "\"";
-}
 
 } // namespace
 

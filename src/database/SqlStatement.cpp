@@ -174,3 +174,14 @@ bool WriteTransaction::Commit()
     m_own = false;
     return true;
 }
+
+std::string QuoteIdentifier(const std::string &name)
+{
+    std::string out = "\"";
+    for (const char c : name) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    return out + "\"";
+}

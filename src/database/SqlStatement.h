@@ -68,6 +68,10 @@ private:
 // that texts written by the older Windows programs read back unchanged.
 QString ReadTextColumn(sqlite3_stmt *statement, int column);
 
+// A name (table, schema) written into SQL as a quoted identifier: names that come
+// from data are never SQL.
+std::string QuoteIdentifier(const std::string &name);
+
 // A write transaction (BEGIN IMMEDIATE) around statements that must not be
 // split, such as drawing a new ID and inserting the row. Inside a transaction
 // that is already open it does nothing. Rolls back unless committed.

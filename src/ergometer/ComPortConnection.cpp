@@ -109,10 +109,13 @@ void ComPortConnection::Close()
 {
     if (m_fd < 0)
         return;
-    Purge();
-    // Unsent output (a stuck XOFF) would make close() wait for the driver's
-    // closing time; it is of no use to anyone now.
-    ::tcflush(m_fd, TCOFLUSH);
+    DrainInput();
+    // Output that will not drain (a stuck XOFF) would make close() wait for the
+    // driver's closing time: drop it then. Output that did drain stays alone: a
+    // flush would take it back from a pseudo-terminal whose far end has not read
+    // it yet, and the last setting before a close would be lost.
+    if (!Flush())
+        ::tcflush(m_fd, TCOFLUSH);
     ::ioctl(m_fd, TIOCNXCL);
     ::flock(m_fd, LOCK_UN);
     ::close(m_fd);
@@ -173,6 +176,15 @@ bool ComPortConnection::Write(std::string_view text)
         return false;
     }
     Purge();
+    return WriteKeepingInput(text);
+}
+
+bool ComPortConnection::WriteKeepingInput(std::string_view text)
+{
+    if (m_fd < 0) {
+        m_lastError = "port is closed";
+        return false;
+    }
     const Clock::time_point deadline = Clock::now() + WriteBound(text.size());
     size_t done = 0;
     while (done < text.size()) {
@@ -252,6 +264,71 @@ std::string ComPortConnection::ReadReply()
         return failed(n == 0 ? "line hung up" : "read");
     }
     return TrimAnsiString(gathered);
+}
+
+bool ComPortConnection::MakeRaw()
+{
+    if (m_fd < 0) {
+        m_lastError = "port is closed";
+        return false;
+    }
+    termios tio{};
+    if (::tcgetattr(m_fd, &tio) != 0)
+        return Fail("tcgetattr");
+    const speed_t inSpeed = ::cfgetispeed(&tio);
+    const speed_t outSpeed = ::cfgetospeed(&tio);
+    const tcflag_t framing = tio.c_cflag & (CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
+    const tcflag_t flow = tio.c_iflag & (IXON | IXOFF | IXANY);
+    ::cfmakeraw(&tio);
+    tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
+    tio.c_cflag |= framing | CREAD | CLOCAL;
+    tio.c_iflag &= ~(IXON | IXOFF | IXANY);
+    tio.c_iflag |= flow;
+    tio.c_cc[VMIN] = 0;
+    tio.c_cc[VTIME] = 0;
+    if (::cfsetispeed(&tio, inSpeed) != 0 || ::cfsetospeed(&tio, outSpeed) != 0)
+        return Fail("cfsetspeed");
+    if (::tcsetattr(m_fd, TCSANOW, &tio) != 0)
+        return Fail("tcsetattr");
+    return true;
+}
+
+bool ComPortConnection::ReadAvailable(std::string &text)
+{
+    if (m_fd < 0) {
+        m_lastError = "port is closed";
+        return false;
+    }
+    // A line that never pauses cannot keep one call going.
+    constexpr size_t MostPerCall = 4096;
+    std::string gathered;
+    std::array<char, 256> buffer{};
+    while (gathered.size() < MostPerCall) {
+        const int revents = PollFor(m_fd, POLLIN, Clock::duration::zero());
+        if (revents < 0)
+            return Fail("poll");
+        if (revents == 0)
+            break;
+        if ((revents & (POLLERR | POLLNVAL)) != 0 || (revents & POLLIN) == 0) {
+            m_lastError = "line hung up";
+            return false;
+        }
+        const ssize_t n = ::read(m_fd, buffer.data(), buffer.size());
+        if (n > 0) {
+            gathered.append(buffer.data(), size_t(n));
+            continue;
+        }
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        // Readable but nothing to read: the other end has gone.
+        if (n == 0)
+            m_lastError = "line hung up";
+        else
+            Fail("read");
+        return false;
+    }
+    text += gathered;
+    return true;
 }
 
 void ComPortConnection::Purge()

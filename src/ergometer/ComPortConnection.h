@@ -51,10 +51,20 @@ public:
     // Drops pending input first, then writes every byte within the time bound.
     bool Write(std::string_view text);
     bool WriteChar(char c);
+    // Like Write, but keeps pending input (the service console's writes).
+    bool WriteKeepingInput(std::string_view text);
 
     // Everything until the line is silent, with blanks and control characters
     // cut from both ends; "" when closed or when the read failed.
     std::string ReadReply();
+
+    // The service console's line: raw (no echo, no line editing, no character
+    // translation) but keeping the speed, character size, parity, stop bits and
+    // flow control the port was last set to.
+    bool MakeRaw();
+    // Appends the input that is waiting, without waiting for more. False when the
+    // read failed (the line is gone); nothing is appended then.
+    bool ReadAvailable(std::string &text);
 
     void Purge();
     void DrainInput();

@@ -2,25 +2,16 @@
 
 #include "core/CKytConsoleLogger.h"
 #include "ergometer/ComPortConnection.h"
+#include "ergometer/StopWait.h"
+#include "ergometer/Torvan447E.h"
 #include "ergometer/TorvanIntegerInterface.h"
 #include "ergometer/TorvanInterfaceV10.h"
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 
 using namespace std::chrono_literals;
 
 namespace {
-
-// Sleeps, but wakes as soon as stop is requested; false then.
-bool Pause(std::chrono::milliseconds duration, const std::stop_token &stop)
-{
-    std::mutex mutex;
-    std::condition_variable_any cv;
-    std::unique_lock lock(mutex);
-    return !cv.wait_for(lock, stop, duration, [] { return false; }) && !stop.stop_requested();
-}
 
 bool Contains(const std::string &text, const char *part)
 {
@@ -69,7 +60,7 @@ std::unique_ptr<TorvanInterface> TorvanFactory::CreateInterface(const std::strin
             return nullptr;
         port->Purge();
         port->Write("id\r");
-        if (!Pause(200ms, stop))
+        if (!SleepUnlessStopped(200ms, stop))
             return nullptr;
         reply = port->ReadReply();
     }
@@ -101,7 +92,7 @@ std::unique_ptr<TorvanInterface> TorvanFactory::CreateInterface(const std::strin
 
     // No version named: a device in special mode still answers the modem probe.
     port->Write("AT\r\n");
-    if (!Pause(500ms, stop))
+    if (!SleepUnlessStopped(500ms, stop))
         return nullptr;
     if (Contains(port->ReadReply(), "OK")) {
         auto protocol = std::make_unique<TorvanInterfaceV11>(std::move(port));
@@ -109,4 +100,13 @@ std::unique_ptr<TorvanInterface> TorvanFactory::CreateInterface(const std::strin
         return protocol;
     }
     return nullptr;
+}
+
+std::unique_ptr<Torvan447E> TorvanFactory::CreateBike(bool mustConnect, const std::string &portName)
+{
+    try {
+        return std::make_unique<Torvan447E>(mustConnect, portName);
+    } catch (...) {
+        return nullptr;
+    }
 }

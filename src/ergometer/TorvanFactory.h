@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ergometer/Torvan447E.h"
+
 #include <memory>
 #include <stop_token>
 #include <string>
@@ -9,8 +11,8 @@ class TorvanInterface;
 
 // Turns a port name into a working protocol object: opens and configures the
 // port, asks the ergometer which interface version it speaks and builds the
-// matching TorvanInterface. No state; safe from any thread. The device object
-// (CreateBike) is built on top of this together with its worker thread.
+// matching TorvanInterface, or the device object on top of it. No state; safe
+// from any thread.
 class TorvanFactory
 {
 public:
@@ -28,4 +30,8 @@ public:
     // searches can be ended quickly.
     std::unique_ptr<TorvanInterface> CreateInterface(const std::string &portName,
                                                      std::stop_token stop);
+
+    // The device object on the port, owned by the caller; null when it cannot
+    // be made (with mustConnect: when no ergometer answered). Nothing thrown.
+    std::unique_ptr<Torvan447E> CreateBike(bool mustConnect, const std::string &portName);
 };

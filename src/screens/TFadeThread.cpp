@@ -15,6 +15,14 @@ namespace {
 constexpr int AlphaStep = 10;
 constexpr int BackdropRest = 128;
 
+// Test platforms that have no window stacking or opacity warn on every such call.
+bool HeadlessPlatform()
+{
+    static const bool headless = QGuiApplication::platformName() == QLatin1String("offscreen") ||
+                                 QGuiApplication::platformName() == QLatin1String("minimal");
+    return headless;
+}
+
 QPointer<QWidget> &MainWindowSlot()
 {
     static QPointer<QWidget> mainWindow;
@@ -138,7 +146,9 @@ void TFadeThread::ApplyFormAlpha()
         return;
     const qreal opacity = m_blending ? m_formAlpha / 255.0 : 1.0;
     if (form->isWindow()) {
-        form->setWindowOpacity(opacity);
+        // The alpha is kept here all the same.
+        if (!(HeadlessPlatform() && form->testAttribute(Qt::WA_WState_Created)))
+            form->setWindowOpacity(opacity);
         return;
     }
     if (!m_blending) {
@@ -161,9 +171,12 @@ void TFadeThread::CreateBackdrop()
         host = nullptr;
     m_backdrop = new TFadeBackdrop(host);
     m_backdrop->show();
-    m_backdrop->raise();
+    const bool stacking = !HeadlessPlatform();
+    if (!m_backdrop->isWindow() || stacking)
+        m_backdrop->raise();
     if (QWidget *form = m_form.data()) {
-        form->raise();
+        if (!form->isWindow() || stacking)
+            form->raise();
         if (form->isWindow() && form->isVisible())
             form->activateWindow();
     }

@@ -1,5 +1,7 @@
 #include "screens/TPromptForm.h"
 
+#include "core/WidgetPlacement.h"
+
 #include "screens/DialogImages.h"
 #include "screens/TFadeThread.h"
 #include "screens/TImageButton.h"
@@ -155,17 +157,7 @@ void TPromptForm::showEvent(QShowEvent *event)
 
 void TPromptForm::FormShow()
 {
-    CentreOnScreen();
+    CentreOnScreen(this);
     if (m_fade)
         m_fade->FadeIn();
-}
-
-void TPromptForm::CentreOnScreen()
-{
-    QScreen *screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
-    if (screen == nullptr)
-        return;
-    QRect frame = geometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
 }

@@ -48,7 +48,6 @@ protected:
 
 private:
     void FormShow();
-    void CentreOnScreen();
 
     QLabel *m_message = nullptr;
     TImageButton *m_okButton = nullptr;

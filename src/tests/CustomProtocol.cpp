@@ -9,7 +9,6 @@
 namespace {
 
 constexpr uint32_t kModeLimits[4] = {1400, 70, 200, 400};
-constexpr uint32_t kMinimumVersion3 = 15;
 constexpr int32_t kLookAhead = 10; // seconds
 
 } // namespace
@@ -72,22 +71,14 @@ void CustomProtocol::ApplyStepValue(uint32_t value)
         return;
     const int32_t event = static_cast<int32_t>(value); // events carry the stored value
     switch (m_protocol->Mode) {
-    case CKytCustomProtocol::PowerW:
-        if (IsVersion3() && value < kMinimumVersion3) {
-            bike->SetPower(static_cast<int32_t>(kMinimumVersion3));
-            if (m_minimumNotSignalled || m_lastStepValue >= kMinimumVersion3) {
-                Beep();
-                Queue(TestEvent::MinimumWorkload, event);
-                m_minimumNotSignalled = false;
-            } else {
-                Queue(TestEvent::StageWorkload, event);
-            }
-        } else {
-            bike->SetPower(event);
+    case CKytCustomProtocol::PowerW: {
+        // A step below the minimum right after another one is reported as a plain step.
+        const MinimumCheck check = ApplyVersion3Minimum(value, kMinimumWorkloadVersion3, event);
+        bike->SetPower(static_cast<int32_t>(check.Workload));
+        if (!check.Signalled)
             Queue(TestEvent::StageWorkload, event);
-        }
-        m_lastStepValue = value;
         break;
+    }
     case CKytCustomProtocol::ForceN:
         bike->SetForce(event);
         Queue(TestEvent::NewForce, event);
@@ -163,14 +154,7 @@ bool CustomProtocol::Step()
         } else if (CKytSettings::Instance().Cooldown) {
             m_coolingDown = true;
             m_cooldownEnd = s + 60;
-            if (Bike *bike = GetBike()) {
-                if (IsVersion3()) {
-                    Queue(TestEvent::MinimumWorkload, m_targetValue);
-                    bike->SetPower(static_cast<int32_t>(kMinimumVersion3));
-                } else {
-                    bike->SetPowerKpm(0);
-                }
-            }
+            SetCooldownWorkload(m_targetValue);
             const int32_t mean = static_cast<int32_t>(AverageHeartRate15());
             Queue(TestEvent::MinuteHeartRate, mean);
             Queue(TestEvent::CooldownStart, mean);

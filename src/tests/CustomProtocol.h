@@ -55,7 +55,5 @@ private:
     float m_energy = 0.0f;
     float m_weight = 0.0f;
     bool m_coolingDown = false;
-    bool m_minimumNotSignalled = true;
-    uint32_t m_lastStepValue = 0;
     bool m_stoppedInCooldown = false;
 };

@@ -22,16 +22,7 @@ bool ManualTest::SetWorkload(int32_t value)
     case 0:
     case 1: {
         const int32_t minimum = m_mode == 0 ? 15 : 90;
-        int32_t effective = value;
-        if (IsVersion3() && value < minimum) {
-            effective = minimum;
-            if (m_minimumNotSignalled || m_lastRequestedWorkload >= minimum) {
-                Beep();
-                Queue(TestEvent::MinimumWorkload, 0);
-            }
-            m_minimumNotSignalled = false;
-        }
-        m_lastRequestedWorkload = value;
+        const auto effective = static_cast<int32_t>(ApplyVersion3Minimum(value, minimum, 0).Workload);
         if (m_mode == 0)
             bike->SetPower(NotNegative(effective));
         else

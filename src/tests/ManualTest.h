@@ -39,6 +39,4 @@ private:
     float m_energy = 0.0f;
     int32_t m_mode = 0;
     float m_weight = 0.0f;
-    bool m_minimumNotSignalled = true;
-    int32_t m_lastRequestedWorkload = 0;
 };

@@ -5,7 +5,6 @@
 
 namespace {
 constexpr int32_t kStageLength = 120;
-constexpr int32_t kMinimumVersion3 = 15;
 }
 
 PWCTest::PWCTest(std::string portName, int32_t pedalRateReference, int32_t female, bool cooldown,
@@ -17,16 +16,7 @@ PWCTest::PWCTest(std::string portName, int32_t pedalRateReference, int32_t femal
 
 bool PWCTest::SetWorkload(int32_t request)
 {
-    int32_t effective = request;
-    if (IsVersion3() && request < kMinimumVersion3) {
-        effective = kMinimumVersion3;
-        if (m_minimumNotSignalled || m_lastRequestedWorkload >= kMinimumVersion3) {
-            Beep();
-            Queue(TestEvent::MinimumWorkload, 0);
-        }
-        m_minimumNotSignalled = false;
-    }
-    m_lastRequestedWorkload = request;
+    const auto effective = static_cast<int32_t>(ApplyVersion3Minimum(request, kMinimumWorkloadVersion3, 0).Workload);
     if (Bike *bike = GetBike())
         bike->SetPower(NotNegative(effective));
     return true;

@@ -51,8 +51,6 @@ private:
     int32_t m_workloadIncrement = 0;
     int32_t m_startWorkload = 300;
     int32_t m_stagePeriod = 120;
-    bool m_minimumNotSignalled = true;
-    int32_t m_lastRequestedWorkload = 0;
     int32_t m_previousStageWorkload = 0;
     uint32_t m_previousStageHeartRate = 0;
     uint32_t m_stageHeartRate = 0;

@@ -212,6 +212,34 @@ bool Test::IsVersion3() const
     return protocol && protocol->GetVersion() == 3;
 }
 
+Test::MinimumCheck Test::ApplyVersion3Minimum(int64_t request, int64_t minimum, int32_t eventValue)
+{
+    MinimumCheck check{request, false};
+    if (IsVersion3() && request < minimum) {
+        check.Workload = minimum;
+        if (m_minimumNotSignalled || m_lastRequestedWorkload >= minimum) {
+            Beep();
+            Queue(TestEvent::MinimumWorkload, eventValue);
+            m_minimumNotSignalled = false;
+            check.Signalled = true;
+        }
+    }
+    m_lastRequestedWorkload = request;
+    return check;
+}
+
+void Test::SetCooldownWorkload(int32_t eventValue)
+{
+    if (!m_bike)
+        return;
+    if (IsVersion3()) {
+        Queue(TestEvent::MinimumWorkload, eventValue);
+        m_bike->SetPower(kMinimumWorkloadVersion3);
+    } else {
+        m_bike->SetPowerKpm(0);
+    }
+}
+
 int32_t PortNumberOf(const std::string &portName)
 {
     if (portName.size() <= 3)

@@ -67,6 +67,22 @@ protected:
     bool HasCooldown() const { return m_cooldown; }
     int32_t HeartRateTolerance() const { return m_heartRateTolerance; }
 
+    // An ergometer of interface version 3 cannot brake below a minimum workload.
+    static constexpr int32_t kMinimumWorkloadVersion3 = 15; // W
+
+    struct MinimumCheck
+    {
+        int64_t Workload = 0;    // the request, or the minimum it was raised to
+        bool Signalled = false;  // this request beeped and queued event 22
+    };
+    // Raises a request below the minimum to it on a version-3 ergometer. Only the first
+    // request of a run below the minimum beeps and queues event 22 with eventValue, so
+    // every request is remembered, raised or not.
+    MinimumCheck ApplyVersion3Minimum(int64_t request, int64_t minimum, int32_t eventValue);
+    // The cool-down's workload: 0 kpm/min; on version 3 the minimum with event 22
+    // (eventValue) and no beep.
+    void SetCooldownWorkload(int32_t eventValue);
+
     // Kept by the custom protocol only.
     int32_t m_stepValue = 0;
     int32_t m_stepTime = 0;
@@ -96,6 +112,8 @@ private:
     bool m_bikeConnected = false;
     bool m_halfTick = false;
     bool m_finalPowerSent = false;
+    bool m_minimumNotSignalled = true;
+    int64_t m_lastRequestedWorkload = 0; // as asked, before a raise to the minimum
     const int32_t m_heartRateTolerance = 4;
 };
 

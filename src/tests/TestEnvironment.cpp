@@ -1,6 +1,8 @@
 #include "tests/TestEnvironment.h"
 
 #include "ergometer/Bike.h"
+#include "ergometer/Torvan447E.h"
+#include "ergometer/TorvanFactory.h"
 
 #include <unistd.h>
 
@@ -12,6 +14,26 @@ public:
     std::unique_ptr<Bike> CreateBike(bool, const std::string &) override { return nullptr; }
     bool IsConnected(const Bike &) const override { return false; }
     bool IsSpecialMode(const Bike &) const override { return false; }
+};
+
+// The ergometer on the port, through the device factory.
+class FactoryBikeSource final : public BikeSource
+{
+public:
+    std::unique_ptr<Bike> CreateBike(bool mustConnect, const std::string &portName) override
+    {
+        return TorvanFactory::Instance().CreateBike(mustConnect, portName);
+    }
+    bool IsConnected(const Bike &bike) const override
+    {
+        const auto *device = dynamic_cast<const Torvan447E *>(&bike);
+        return device && device->connected;
+    }
+    bool IsSpecialMode(const Bike &bike) const override
+    {
+        const auto *device = dynamic_cast<const Torvan447E *>(&bike);
+        return device && device->specialMode;
+    }
 };
 
 class CancelPrompt final : public TestPrompt
@@ -47,7 +69,8 @@ public:
 
 TestEnvironment &ProcessEnvironment()
 {
-    static TestEnvironment environment{nullptr, nullptr, nullptr, std::make_shared<TerminalBeeper>()};
+    static TestEnvironment environment{std::make_shared<FactoryBikeSource>(), nullptr, nullptr,
+                                       std::make_shared<TerminalBeeper>()};
     return environment;
 }
 

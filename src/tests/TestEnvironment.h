@@ -58,7 +58,8 @@ struct TestEnvironment
     std::shared_ptr<Beeper> Beep;
 
     // What tests get when their maker passes nothing: the application installs the real
-    // collaborators at start; until then there is no device and the terminal bell beeps.
+    // collaborators at start; until then devices come from the device factory, the prompt
+    // answers Cancel and the terminal bell beeps.
     static TestEnvironment Process();
     static void SetProcess(TestEnvironment environment);
 

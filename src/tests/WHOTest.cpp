@@ -8,7 +8,6 @@ namespace {
 constexpr double kOxygenFractions[3] = {0.5, 0.65, 0.8};
 constexpr double kHeartRateFractions[3] = {0.69, 0.78, 0.88};
 constexpr uint32_t kMaximumWorkload = 700;
-constexpr uint32_t kMinimumVersion3 = 15;
 
 int StageOf(int32_t second)
 {
@@ -77,16 +76,8 @@ void WHOTest::SetStageWorkload(int stage, int32_t workload)
 
 bool WHOTest::SetWorkload(uint32_t request)
 {
-    uint32_t effective = request;
-    if (IsVersion3() && request < kMinimumVersion3) {
-        effective = kMinimumVersion3;
-        if (m_minimumNotSignalled || m_lastRequestedWorkload >= kMinimumVersion3) {
-            Beep();
-            Queue(TestEvent::MinimumWorkload, 0);
-            m_minimumNotSignalled = false;
-        }
-    }
-    m_lastRequestedWorkload = request;
+    // Reported even when the raised request is then refused.
+    const auto effective = static_cast<uint32_t>(ApplyVersion3Minimum(request, kMinimumWorkloadVersion3, 0).Workload);
     if (effective > kMaximumWorkload || m_locked)
         return false;
 
@@ -129,14 +120,7 @@ void WHOTest::StartStage(int stage)
 void WHOTest::StartCooldown()
 {
     m_coolingDown = true;
-    if (Bike *bike = GetBike()) {
-        if (IsVersion3()) {
-            Queue(TestEvent::MinimumWorkload, static_cast<int32_t>(kMinimumVersion3));
-            bike->SetPower(static_cast<int32_t>(kMinimumVersion3));
-        } else {
-            bike->SetPowerKpm(0);
-        }
-    }
+    SetCooldownWorkload(kMinimumWorkloadVersion3);
     Queue(TestEvent::MinuteHeartRate, static_cast<int32_t>(AverageHeartRate15()));
     Queue(TestEvent::CooldownStart, static_cast<int32_t>(m_stageHeartRates[2]));
 }

@@ -43,8 +43,6 @@ private:
     int32_t m_stageWorkloads[3] = {0, 0, 0};
     bool m_locked = false;
     bool m_coolingDown = false;
-    uint32_t m_lastRequestedWorkload = 0;
-    bool m_minimumNotSignalled = true;
     bool m_stoppedInCooldown = false;
 };
 

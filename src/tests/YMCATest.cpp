@@ -81,14 +81,7 @@ void YMCATest::StartCooldown(int32_t end)
 {
     m_coolingDown = true;
     m_cooldownEnd = end;
-    if (Bike *bike = GetBike()) {
-        if (IsVersion3()) {
-            Queue(TestEvent::MinimumWorkload, 15);
-            bike->SetPower(15);
-        } else {
-            bike->SetPowerKpm(0);
-        }
-    }
+    SetCooldownWorkload(kMinimumWorkloadVersion3);
     Queue(TestEvent::MinuteHeartRate, static_cast<int32_t>(AverageHeartRate15()));
     Queue(TestEvent::CooldownStart, static_cast<int32_t>(m_lastStageHeartRate));
 }

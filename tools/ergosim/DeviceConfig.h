@@ -43,7 +43,32 @@ struct DeviceConfig
     bool echo = false;
     // Seed of the garbage personality and the pedal-rate jitter.
     unsigned seed = 1;
+
+    // The control mode the device keeps across power cycles: 0 PC / Terminal (it
+    // answers as its personality), 1 Siemens MegaCart, 2 Diverse EKG device,
+    // 3 Other devices (it answers as special mode).
+    int controlMode = 0;
+    // After switching on or "reboot": the terminal identification request ESC "[c"
+    // comes this late, and the service console starts when ESC "[?1;" answers it
+    // within the window; otherwise the command interpreter runs.
+    std::chrono::milliseconds bootDelay{300};
+    std::chrono::milliseconds bootWindow{1500};
+    // Faults: ESC "[" and "c" sent apart, "cmdtype=" and its digit sent apart.
+    bool splitIdentify = false;
+    bool splitCommandType = false;
+    std::chrono::milliseconds splitGap{250};
 };
+
+// Which part of the firmware has the line.
+enum class FirmwarePhase
+{
+    Interpreter,
+    Rebooting,           // nothing is read until the identification request is out
+    WaitingForTerminal,  // the request is out; only its answer is looked for
+    Console,
+};
+
+std::string FirmwarePhaseName(FirmwarePhase phase);
 
 // Readings pinned by the control channel; unset ones come from the value model.
 struct Readings
@@ -89,6 +114,8 @@ struct DeviceState
     bool belbpm = false;
     int polls = 0;
     int powerCycles = 0;
+    int controlMode = 0;
+    FirmwarePhase phase = FirmwarePhase::Interpreter;
     double rpm = 0, pulse = 0, powerReading = 0, forceReading = 0;
 };
 

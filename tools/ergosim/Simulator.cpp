@@ -27,7 +27,7 @@ Simulator::Simulator(Options options)
     : m_options(std::move(options)),
       m_origin(Clock::now()),
       m_log(m_origin),
-      m_interpreter(m_options.device, m_log)
+      m_firmware(m_options.device, m_log)
 {
 }
 
@@ -220,7 +220,7 @@ void Simulator::Run()
             const ssize_t n = ::read(m_master, buffer.data(), buffer.size());
             if (n > 0) {
                 std::lock_guard lock(m_mutex);
-                Enqueue(m_interpreter.Feed(std::string_view(buffer.data(), size_t(n)), Clock::now()));
+                Enqueue(m_firmware.Feed(std::string_view(buffer.data(), size_t(n)), Clock::now()));
                 m_logChanged.notify_all();
             }
         }
@@ -254,19 +254,19 @@ void Simulator::Run()
 void Simulator::SetPersonality(Personality personality)
 {
     std::lock_guard lock(m_mutex);
-    m_interpreter.SetPersonality(personality);
+    m_firmware.SetPersonality(personality);
 }
 
 void Simulator::SetReadings(const Readings &readings)
 {
     std::lock_guard lock(m_mutex);
-    m_interpreter.SetReadings(readings);
+    m_firmware.Interpreter().SetReadings(readings);
 }
 
 void Simulator::QueuePolls(const std::vector<PollScript> &scripts)
 {
     std::lock_guard lock(m_mutex);
-    m_interpreter.QueuePolls(scripts);
+    m_firmware.Interpreter().QueuePolls(scripts);
 }
 
 void Simulator::SendRaw(std::string bytes, std::chrono::milliseconds delay)
@@ -323,15 +323,27 @@ void Simulator::PowerCycle()
     {
         std::lock_guard lock(m_mutex);
         m_outputs.clear();
-        m_interpreter.Reset();
+        Enqueue(m_firmware.PowerCycle(Clock::now()));
     }
     Wake();
+}
+
+void Simulator::SetControlMode(int mode)
+{
+    std::lock_guard lock(m_mutex);
+    m_firmware.SetControlMode(mode);
+}
+
+void Simulator::SetConsoleFaults(bool splitIdentify, bool splitCommandType)
+{
+    std::lock_guard lock(m_mutex);
+    m_firmware.SetFaults(splitIdentify, splitCommandType);
 }
 
 DeviceState Simulator::State() const
 {
     std::lock_guard lock(m_mutex);
-    return m_interpreter.State();
+    return m_firmware.State(Clock::now());
 }
 
 std::vector<LogEntry> Simulator::Log() const

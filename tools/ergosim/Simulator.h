@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CommandInterpreter.h"
+#include "Firmware.h"
 
 #include <condition_variable>
 #include <filesystem>
@@ -56,8 +56,12 @@ public:
     // Closes the line as an unplugged adapter would; with a positive reopenAfter
     // a new pseudo-terminal is published under the same alias that much later.
     void HangUp(std::chrono::milliseconds reopenAfter);
-    // Switch off and on: settings, echo and pending output are reset.
+    // Switch off and on: settings, echo and pending output are reset, and the boot
+    // runs (identification request, then service console or command interpreter).
     void PowerCycle();
+    // The control mode kept across power cycles, as if saved on the console.
+    void SetControlMode(int mode);
+    void SetConsoleFaults(bool splitIdentify, bool splitCommandType);
 
     DeviceState State() const;
     std::vector<LogEntry> Log() const;
@@ -83,7 +87,7 @@ private:
     mutable std::mutex m_mutex;  // everything below
     mutable std::condition_variable m_logChanged;
     CommandLog m_log;
-    CommandInterpreter m_interpreter;
+    mutable Firmware m_firmware;  // its phase moves on with time, also when asked
     std::deque<Output> m_outputs;
     Clock::time_point m_reopenAt{};
     bool m_reopenPending = false;

@@ -37,6 +37,18 @@ Options:
   --cmdtype N           answer of a v11 or v12 device to "cmdtype" (default: 2)
   --echo                echo every byte received until 0x14 arrives
   --seed N              seed of the pedal-rate wobble and the garbage replies
+  --control-mode N      the control mode the device keeps (its service console
+                        changes it): 0 PC / Terminal, the device answers as its
+                        personality; 1 Siemens MegaCart, 2 Diverse EKG device,
+                        3 Other devices: it answers as special mode (default: 0)
+  --boot-delay MS       after a power cycle or "reboot", the terminal
+                        identification request ESC "[c" comes this late
+                        (default: 300)
+  --boot-window MS      the service console starts when ESC "[?1;" answers the
+                        request within this time, else the command interpreter
+                        (default: 1500)
+  --split-identify      fault: send ESC "[" and "c" 250 ms apart
+  --split-cmdtype       fault: send "cmdtype=" and its digit 250 ms apart
   --quiet               do not print the commands received
   --help                this text
 
@@ -51,12 +63,18 @@ standard input control the simulators (prefix "COMn: " to address one of them):
   chatter MS            send a byte every 20 ms for MS milliseconds
   xoff | xon            send 0x13 or 0x11
   hangup MS             drop the line, publish a new one MS later (0: never)
-  power-cycle           switch off and on (settings reset)
+  power-cycle           switch off and on (settings reset), then boot
+  control-mode N        set the kept control mode, as if saved on the console
   state                 print settings and readings
   log                   print the commands received so far
   quit                  end
 SIGUSR1 power-cycles every simulator; SIGINT and SIGTERM end it and remove the
 aliases.
+
+The service console (after an answered boot; lines end in \n or \r, every byte
+is echoed, the prompt is ">"): "env cmdtype" answers "cmdtype=" and the control
+mode, "env cmdtype=N" sets it (0 to 3), "save" keeps it across power cycles,
+"reboot" boots again.
 )";
 
 fs::path ExecutableFolder()
@@ -110,12 +128,12 @@ void PrintState(const Simulator &sim)
     const DeviceState s = sim.State();
     std::printf("%s %s: personality %s, rpmref %d, power %d, force %.2f, pulse ref %d, "
                 "ledmet %s, servo %s, belbpm %s, echo %s, polls %d; readings rpm %.1f, "
-                "pulse %.1f, power %.1f, force %.1f\n",
+                "pulse %.1f, power %.1f, force %.1f; control mode %d, %s\n",
                 sim.PortName().c_str(), sim.DevicePath().c_str(),
                 PersonalityName(s.personality).c_str(), s.rpmReference, s.power, s.force,
                 s.pulseReference, s.ledMet ? "on" : "off", s.servo ? "on" : "off",
                 s.belbpm ? "on" : "off", s.echo ? "on" : "off", s.polls, s.rpm, s.pulse,
-                s.powerReading, s.forceReading);
+                s.powerReading, s.forceReading, s.controlMode, FirmwarePhaseName(s.phase).c_str());
 }
 
 // One control line; false for "quit".
@@ -209,6 +227,13 @@ bool Control(const std::string &line, std::vector<std::unique_ptr<Simulator>> &s
             sim->HangUp(ms());
         } else if (word == "power-cycle") {
             sim->PowerCycle();
+        } else if (word == "control-mode") {
+            const int mode = args.empty() ? -1 : std::atoi(args[0].c_str());
+            if (args.empty() || args[0].size() != 1 || mode < 0 || mode > 3) {
+                std::printf("control mode must be 0 to 3\n");
+                return true;
+            }
+            sim->SetControlMode(mode);
         } else if (word == "state") {
             PrintState(*sim);
         } else if (word == "log") {
@@ -270,6 +295,21 @@ int main(int argc, char **argv)
             device.echo = true;
         } else if (arg == "--seed") {
             device.seed = unsigned(std::strtoul(value().c_str(), nullptr, 10));
+        } else if (arg == "--control-mode") {
+            const std::string text = value();
+            if (text.size() != 1 || text[0] < '0' || text[0] > '3') {
+                std::fprintf(stderr, "ergosim: control mode must be 0 to 3\n");
+                return 2;
+            }
+            device.controlMode = text[0] - '0';
+        } else if (arg == "--boot-delay") {
+            device.bootDelay = std::chrono::milliseconds(std::atoi(value().c_str()));
+        } else if (arg == "--boot-window") {
+            device.bootWindow = std::chrono::milliseconds(std::atoi(value().c_str()));
+        } else if (arg == "--split-identify") {
+            device.splitIdentify = true;
+        } else if (arg == "--split-cmdtype") {
+            device.splitCommandType = true;
         } else if (arg == "--quiet") {
             quiet = true;
         } else {
@@ -305,8 +345,9 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "ergosim: %s: %s\n", port.c_str(), error.c_str());
             return 1;
         }
-        std::printf("%s -> %s (%s, %s)\n", sim->AliasPath().c_str(), sim->DevicePath().c_str(),
-                    PersonalityName(device.personality).c_str(), device.model.c_str());
+        std::printf("%s -> %s (%s, %s, control mode %d)\n", sim->AliasPath().c_str(),
+                    sim->DevicePath().c_str(), PersonalityName(device.personality).c_str(),
+                    device.model.c_str(), device.controlMode);
         sims.push_back(std::move(sim));
     }
     std::fflush(stdout);

@@ -166,6 +166,27 @@ TEST_F(ComPortTest, WriteUnderXoffFailsWithinItsBound)
     EXPECT_EQ(peer.Receive(200ms), "power 100\r");
 }
 
+TEST_F(ComPortTest, CloseKeepsWhatWasWrittenButClosesAtOnceUnderXoff)
+{
+    // The last setting before a close reaches the device, even when the device
+    // reads it only after the close.
+    ASSERT_TRUE(port.Write("power 50\r")) << port.LastError();
+    port.Close();
+    EXPECT_EQ(peer.Receive(200ms), "power 50\r");
+
+    ASSERT_TRUE(port.Open("COM3")) << port.LastError();
+    ASSERT_TRUE(port.Configure(4800, 8, 1)) << port.LastError();
+    ComPortConnection::Timing timing;
+    timing.writeBase = 200ms;
+    port.SetTiming(timing);
+    peer.Send("\x13");
+    std::this_thread::sleep_for(50ms);
+    port.Write("power 60\r");
+    const auto start = Clock::now();
+    port.Close();
+    EXPECT_LT(Elapsed(start), 2s);
+}
+
 TEST_F(ComPortTest, ChatteringDeviceCannotKeepAReadGoing)
 {
     std::atomic<bool> stop{false};

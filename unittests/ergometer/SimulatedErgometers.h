@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 // Simulated ergometers published in a port folder of their own, which
 // TORVAN_PORT_DIR points at while the object lives.
@@ -41,3 +45,20 @@ private:
     ScopedPortDir m_ports;
     std::map<std::string, std::unique_ptr<ergosim::Simulator>> m_sims;
 };
+
+// The first line of a poll: the worker sends one each cycle, after the setting if any.
+bool IsPoll(const std::string &line);
+// The lines of a version-11 log that set something, in order: all but the polls' four
+// requests.
+std::vector<std::string> SettingsIn(const std::vector<std::string> &commands);
+// Checks the condition every 10 ms until it holds; false when it still fails after the
+// given time.
+bool Eventually(const std::function<bool()> &condition, std::chrono::milliseconds within);
+// The same on the user-interface thread: Qt events are processed while waiting.
+bool ProcessUntil(const std::function<bool()> &done,
+                  std::chrono::milliseconds within = std::chrono::seconds(15));
+
+class PtyPeer;
+// What the far end of a pty receives until the expected text has come (or the time is up).
+std::string ReceiveUntil(PtyPeer &peer, const std::string &expected,
+                         std::chrono::milliseconds within = std::chrono::seconds(10));

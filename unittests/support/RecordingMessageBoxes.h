@@ -4,6 +4,7 @@
 // this do.
 #include "screens/MessageBoxes.h"
 
+#include <functional>
 #include <vector>
 
 // Answers every message box at once and keeps what was shown; in force while it lives.
@@ -24,9 +25,12 @@ public:
                                      QMessageBox::StandardButtons) override
     {
         shown.push_back({icon, title, text});
+        if (onShow)
+            onShow(); // what runs while a real box would be open
         return answer;
     }
 
     std::vector<Shown> shown;
     QMessageBox::StandardButton answer = QMessageBox::Ok;
+    std::function<void()> onShow;
 };

@@ -180,6 +180,22 @@ TEST(CustomProtocol, TheSameProtocolWithTheCooldownSwitchOn)
     EXPECT_EQ(rig.Whole(*test).Code, TestEvent::Passed);
 }
 
+TEST(CustomProtocol, CooldownOnVersionThreeIsTheMinimumWithTheLastStepsValue)
+{
+    CooldownSwitch on(true);
+    TestRig rig;
+    rig.Ergo->Version = 3;
+    rig.HeartRate = [](int32_t) { return 120; };
+    Stored stored(0, {{60, 100}, {30, 200}});
+    auto test = Make(rig, stored);
+    ASSERT_TRUE(rig.Start(*test));
+    rig.RunWholeTo(*test, 150);
+    EXPECT_THAT(PowersByCall(rig), ElementsAre(std::pair{0, 100}, std::pair{60, 200}, std::pair{90, 15}));
+    EXPECT_EQ(rig.EventsBetween(90, 149), (std::vector<Event>{{22, 200}, {4, 120}, {13, 120}}));
+    EXPECT_EQ(rig.EventsAt(150), (std::vector<Event>{{14, 0}}));
+    EXPECT_EQ(rig.Beeps, 0) << "no beep at the start of the cool-down";
+}
+
 TEST(CustomProtocol, ShortStepsMoveTheLookAheadFurther)
 {
     CooldownSwitch off(false);
