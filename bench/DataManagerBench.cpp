@@ -156,6 +156,8 @@ bool FillFile(const std::string &path)
 class CountingReporter : public DatabaseErrorReporter
 {
 public:
+    CountingReporter() { DatabaseErrors::SetReporter(this); }
+    ~CountingReporter() override { DatabaseErrors::SetReporter(nullptr); }
     void ShowError(const QString &) override { ++Count; }
     int Count = 0;
 };
@@ -192,6 +194,19 @@ const BenchFile &File()
     return file;
 }
 
+bool FileReady(benchmark::State &state)
+{
+    if (!File().Ready)
+        state.SkipWithError("the benchmark file could not be made");
+    return File().Ready;
+}
+
+void ReportErrorsAndMemory(benchmark::State &state, const CountingReporter &errors)
+{
+    state.counters["errors"] = errors.Count;
+    state.counters["peak_MiB"] = PeakMemoryMiB();
+}
+
 bool Attach(CKytBDataManager &manager)
 {
     auto db = std::make_unique<CKytDatabase_SQLite>("Kyt Database v.3.0");
@@ -203,12 +218,9 @@ bool Attach(CKytBDataManager &manager)
 
 void AttachAndInit(benchmark::State &state)
 {
-    if (!File().Ready) {
-        state.SkipWithError("the benchmark file could not be made");
+    if (!FileReady(state))
         return;
-    }
     CountingReporter errors;
-    DatabaseErrors::SetReporter(&errors);
     CKytBDataManager manager;
     for (auto _ : state) {
         if (!Attach(manager))
@@ -218,20 +230,15 @@ void AttachAndInit(benchmark::State &state)
     for (const CKytGroup &g : manager.Groups())
         persons += g.Persons().size();
     state.counters["persons"] = double(persons);
-    state.counters["errors"] = errors.Count;
-    state.counters["peak_MiB"] = PeakMemoryMiB();
-    DatabaseErrors::SetReporter(nullptr);
+    ReportErrorsAndMemory(state, errors);
 }
 
 // The first request for one person's tests of a kind reads the kind's table.
 void ListOnePersonsTests(benchmark::State &state)
 {
-    if (!File().Ready) {
-        state.SkipWithError("the benchmark file could not be made");
+    if (!FileReady(state))
         return;
-    }
     CountingReporter errors;
-    DatabaseErrors::SetReporter(&errors);
     CKytBDataManager manager;
     Attach(manager);
     const bool allKinds = state.range(0) != 0;
@@ -251,20 +258,15 @@ void ListOnePersonsTests(benchmark::State &state)
         }
     }
     state.counters["tests_listed"] = double(listed);
-    state.counters["errors"] = errors.Count;
-    state.counters["peak_MiB"] = PeakMemoryMiB();
-    DatabaseErrors::SetReporter(nullptr);
+    ReportErrorsAndMemory(state, errors);
 }
 
 // A finished one-hour test: 3,600 samples and as many workload values.
 void SaveTest3600(benchmark::State &state)
 {
-    if (!File().Ready) {
-        state.SkipWithError("the benchmark file could not be made");
+    if (!FileReady(state))
         return;
-    }
     CountingReporter errors;
-    DatabaseErrors::SetReporter(&errors);
     CKytBDataManager manager;
     Attach(manager);
     CKytPerson *person = manager.FindPersonById(kPersons / 2);
@@ -286,13 +288,11 @@ void SaveTest3600(benchmark::State &state)
             ++saved;
     }
     state.counters["saved"] = saved;
-    state.counters["errors"] = errors.Count;
-    state.counters["peak_MiB"] = PeakMemoryMiB();
+    ReportErrorsAndMemory(state, errors);
     // Leave the file as it was for the next run.
     std::vector<CKytAstrand> &list = manager.GetAstrandTests(person);
     while (!list.empty() && list.back().GetData().size() == 3600 && manager.DeleteAstrandTest(&list.back())) {
     }
-    DatabaseErrors::SetReporter(nullptr);
 }
 
 } // namespace
