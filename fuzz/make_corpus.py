@@ -39,6 +39,7 @@ ansi = {
     "surrogate-bytes": b"\xed\xa0\x80",
     "overlong": b"\xc0\xaf\xe0\x80\xaf",
     "above-unicode": b"\xf4\x90\x80\x80",
+    "leading-bom": b"\xef\xbb\xbft9p\xef\xbf\xbd",
     "truncated-sequence": b"ab\xe2\x82",
 }
 for name, data in ansi.items():

@@ -1,5 +1,7 @@
 #include "core/AnsiText.h"
 
+#include <QStringDecoder>
+
 #include <array>
 #include <cstdint>
 
@@ -99,8 +101,11 @@ QByteArray EncodeWindows1252(const QString &text)
 
 QString ToQString(std::string_view bytes)
 {
-    if (IsValidUtf8(bytes))
-        return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    if (IsValidUtf8(bytes)) {
+        // QString::fromUtf8 drops a leading byte-order mark; a stored text keeps it.
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        return decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    }
     return DecodeWindows1252(bytes);
 }
 

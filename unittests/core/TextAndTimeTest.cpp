@@ -53,6 +53,7 @@ TEST(AnsiText, Utf8OrWindows1252)
         {"\xED\xA0\x80", QString(QChar(0xED)) + QChar(0xA0) + QChar(0x20AC)}, // surrogate: not UTF-8
         {"\xF0\x9F\x98\x80", QString::fromUtf8("\xF0\x9F\x98\x80")},
         {"\xE2\x82", QStringLiteral("â") + QChar(0x201A)},       // truncated sequence
+        {"\xEF\xBB\xBFt9p", QString(QChar(0xFEFF)) + "t9p"},      // a leading byte-order mark is kept
     };
     for (const Case &c : cases)
         EXPECT_EQ(AnsiText::ToQString(c.bytes), c.text) << c.bytes;
