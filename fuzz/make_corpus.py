@@ -166,6 +166,7 @@ write("fuzz_protocol_replies", "v10-odd-numbers",
 for name, data in ansi.items():
     write("fuzz_text_column", name, data)
 write("fuzz_text_column", "software-name", b"Torvan 551E Software")
+write("fuzz_text_column", "bom-control", b"\xef\xbb\xbf\x06")
 write("fuzz_text_column", "zero-inside", "Jörg\0Müller".encode("utf-8"))
 write("fuzz_text_column", "four-byte-utf8", "Name \U0001F600".encode("utf-8"))
 

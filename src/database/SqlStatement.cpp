@@ -53,7 +53,9 @@ bool SqlStatement::BindText(int index, const QString &text)
         return false;
     if (text.isEmpty())
         return sqlite3_bind_text(m_stmt, index, "", 0, SQLITE_STATIC) == SQLITE_OK;
-    return sqlite3_bind_text16(m_stmt, index, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT) == SQLITE_OK;
+    // As UTF-8: SQLite takes a leading U+FEFF of a UTF-16 text for a byte-order mark and drops it.
+    const QByteArray utf8 = text.toUtf8();
+    return sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT) == SQLITE_OK;
 }
 
 bool SqlStatement::BindText8(int index, const std::string &text)

@@ -75,6 +75,7 @@ TEST_F(TablesTest, ReadTextColumnDecodesUtf8OrWindows1252)
         {"C0AF", QStringLiteral("À¯")},                                    // overlong form: not UTF-8
         {"E282", QStringLiteral("â‚")},                                    // cut off at the end
         {"EDA080", QStringLiteral("í\u00A0\u20AC")},                       // an encoded surrogate
+        {"EFBBBF41", QString(QChar(0xFEFF)) + QStringLiteral("A")},        // a leading byte-order mark stays
         {"", QString()},
     };
     ASSERT_EQ(sqlite3_exec(m_db.GetHandle(), "CREATE TABLE t(i INTEGER, s TEXT);", nullptr, nullptr, nullptr), SQLITE_OK);
@@ -91,6 +92,17 @@ TEST_F(TablesTest, ReadTextColumnDecodesUtf8OrWindows1252)
     }
     ASSERT_EQ(st.Step(), SQLITE_ROW);
     EXPECT_TRUE(ReadTextColumn(st.Get(), 0).isNull());
+
+    // Bound as a 16-bit text and read back, every case is unchanged, the byte-order mark too.
+    SqlStatement echo(m_db.GetHandle(), "SELECT ?1");
+    for (const Case &c : cases) {
+        if (c.text.isEmpty())
+            continue;
+        ASSERT_TRUE(echo.BindText(1, c.text));
+        ASSERT_EQ(echo.Step(), SQLITE_ROW);
+        EXPECT_EQ(ReadTextColumn(echo.Get(), 0), c.text) << c.hexBytes;
+        sqlite3_reset(echo.Get());
+    }
 }
 
 TEST_F(TablesTest, GroupsAndPersonsThroughTheDataManagerBase)
