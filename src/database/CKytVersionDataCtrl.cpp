@@ -25,10 +25,12 @@ bool CKytVersionDataCtrl::CreateTable()
 
 bool CKytVersionDataCtrl::Insert(const std::string &software, const std::string &version)
 {
+    // A new row was created and last changed at the same moment: one clock reading for both.
+    const double now = DayNumber::Now();
     return RunWrite("INSERT INTO SoftwareVersion (Software, Version, Created, LastChange) values (?, ?, ?, ?)",
                     [&](SqlStatement &st) {
-                        return st.BindText8(1, software) && st.BindText8(2, version)
-                            && st.BindDouble(3, DayNumber::Now()) && st.BindDouble(4, DayNumber::Now());
+                        return st.BindText8(1, software) && st.BindText8(2, version) && st.BindDouble(3, now)
+                            && st.BindDouble(4, now);
                     });
 }
 
