@@ -18,6 +18,19 @@ bool BindGroup(SqlStatement &st, int index, const CKytPerson &person)
     return person.Group ? st.BindInt(index, person.Group->ID) : st.BindNull(index);
 }
 
+// The fourteen columns from LastName to AdditionalInfo, in the order both the insert and
+// the update name them, from the given parameter on.
+bool BindPersonFields(SqlStatement &st, int first, const CKytPerson &person)
+{
+    int i = first;
+    return st.BindText(i++, person.LastName) && st.BindText(i++, person.FirstName)
+        && st.BindText(i++, person.StreetAddress) && st.BindText(i++, person.PostCode)
+        && st.BindText(i++, person.Town) && st.BindText(i++, person.Country) && st.BindText(i++, person.Phone)
+        && st.BindText(i++, person.EMail) && BindGroup(st, i++, person) && st.BindText(i++, person.Sex)
+        && st.BindDouble(i++, person.DateOfBirth) && st.BindInt(i++, person.Height)
+        && st.BindInt(i++, person.Weight) && st.BindText(i++, AnsiText::ToQString(person.AdditionalInfo));
+}
+
 } // namespace
 
 CPersonKytDataCtrl::CPersonKytDataCtrl(CaKytDatabase *database)
@@ -68,13 +81,7 @@ bool CPersonKytDataCtrl::Insert(CKytPerson &person)
         "PERSONS", [&](SqlStatement &st, int id) {
             person.SetCreated(DayNumber::Now());
             person.SetID(id);
-            return st.BindInt(1, person.ID) && st.BindText(2, person.LastName) && st.BindText(3, person.FirstName)
-                && st.BindText(4, person.StreetAddress) && st.BindText(5, person.PostCode)
-                && st.BindText(6, person.Town) && st.BindText(7, person.Country) && st.BindText(8, person.Phone)
-                && st.BindText(9, person.EMail) && BindGroup(st, 10, person) && st.BindText(11, person.Sex)
-                && st.BindDouble(12, person.DateOfBirth) && st.BindInt(13, person.Height)
-                && st.BindInt(14, person.Weight) && st.BindText(15, AnsiText::ToQString(person.AdditionalInfo))
-                && st.BindDouble(16, person.Created);
+            return st.BindInt(1, person.ID) && BindPersonFields(st, 2, person) && st.BindDouble(16, person.Created);
         });
 }
 
@@ -85,13 +92,7 @@ bool CPersonKytDataCtrl::Update(CKytPerson &person)
         "Phone = ?, Email = ?, GroupID = ?, Sex = ?, DateOfBirth = ?, Height = ?, Weight = ?, AdditionalInfo = ? "
         "WHERE ID = ?",
         [&](SqlStatement &st) {
-            return st.BindText(1, person.LastName) && st.BindText(2, person.FirstName)
-                && st.BindText(3, person.StreetAddress) && st.BindText(4, person.PostCode)
-                && st.BindText(5, person.Town) && st.BindText(6, person.Country) && st.BindText(7, person.Phone)
-                && st.BindText(8, person.EMail) && BindGroup(st, 9, person) && st.BindText(10, person.Sex)
-                && st.BindDouble(11, person.DateOfBirth) && st.BindInt(12, person.Height)
-                && st.BindInt(13, person.Weight) && st.BindText(14, AnsiText::ToQString(person.AdditionalInfo))
-                && st.BindInt(15, person.ID);
+            return BindPersonFields(st, 1, person) && st.BindInt(15, person.ID);
         });
 }
 
