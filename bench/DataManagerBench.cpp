@@ -4,7 +4,7 @@
 // stored test (default 360, a six-minute test).
 //
 //   build/bin/datamanager_bench --benchmark_counters_tabular=true
-#include "database/CKytBDataManager.h"
+#include "datamanager/CKytBDataManager.h"
 #include "database/CKytDatabase_SQLite.h"
 #include "database/DatabaseErrors.h"
 #include "results/ResultBlobs.h"

@@ -1,0 +1,241 @@
+#include "screens/TResetCmdForm.h"
+
+#include "core/WidgetPlacement.h"
+
+#include "screens/TorvanCmdCtrl.h"
+#include "ergometer/TorvanCmdTexts.h"
+#include "screens/MessageBoxes.h"
+#include "screens/TFadeThread.h"
+
+#include <QButtonGroup>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QStyle>
+#include <QTimer>
+
+#include <exception>
+
+namespace {
+
+QFont Tahoma(int pixelHeight)
+{
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(pixelHeight);
+    return font;
+}
+
+struct TypeButton
+{
+    int tag;
+    const char *name;
+    int left;
+    int top;
+    const char *caption;
+};
+
+constexpr TypeButton TypeButtons[] = {
+    {0, "PCTerminalSpeedButton", 11, 49, "PC / Terminal"},
+    {1, "SiemensSpeedButton", 11, 119, "Siemens MegaCart"},
+    {2, "EKGSpeedButton", 263, 49, "Diverse EKG device"},
+    {3, "OtherSpeedButton", 263, 119, "Other devices"},
+};
+
+} // namespace
+
+TResetCmdForm::TResetCmdForm(QWidget *owner, TorvanCmdCtrl *controller)
+    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), m_controller(controller)
+{
+    setObjectName(QStringLiteral("ResetCmdForm"));
+    setWindowTitle(QStringLiteral("Change Control Mode"));
+    // Only the panels show; the rest of the window is see-through.
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFixedSize(509, 391);
+    setFont(Tahoma(11));
+
+    auto *shadow = new QFrame(this);
+    shadow->setObjectName(QStringLiteral("Panel2"));
+    shadow->setGeometry(8, 0, 493, 385);
+    shadow->setAutoFillBackground(true);
+    QPalette black = shadow->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    shadow->setPalette(black);
+
+    auto *face = new QFrame(this);
+    face->setObjectName(QStringLiteral("Panel1"));
+    face->setGeometry(0, 0, 489, 377);
+    face->setAutoFillBackground(true);
+
+    m_mainLabel = new QLabel(QStringLiteral("Initializing serial port..."), face);
+    m_mainLabel->setObjectName(QStringLiteral("MainLabel"));
+    // Wider than its 224 pixels: the status texts are longer and the label must not cut them.
+    m_mainLabel->setGeometry(8, 16, 457, 24);
+    QFont arial(QStringLiteral("Arial"));
+    arial.setPixelSize(21);
+    arial.setBold(true);
+    m_mainLabel->setFont(arial);
+
+    m_progressBar = new QProgressBar(face);
+    m_progressBar->setObjectName(QStringLiteral("ProgressBar"));
+    m_progressBar->setGeometry(8, 56, 457, 34);
+    m_progressBar->setRange(0, 10);
+    m_progressBar->setValue(0);
+
+    m_abortButton = new QPushButton(QStringLiteral("&Abort"), face);
+    m_abortButton->setObjectName(QStringLiteral("AbortBitBtn"));
+    m_abortButton->setGeometry(271, 295, 130, 66);
+    m_abortButton->setFont(Tahoma(21));
+    m_abortButton->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    connect(m_abortButton, &QPushButton::clicked, this, [this] { done(ResultAbort); });
+
+    m_saveButton = new QPushButton(QStringLiteral("&Save"), face);
+    m_saveButton->setObjectName(QStringLiteral("SaveButton"));
+    m_saveButton->setGeometry(66, 295, 130, 66);
+    m_saveButton->setFont(Tahoma(21));
+    m_saveButton->setEnabled(false);
+    m_saveButton->setAutoDefault(false);
+    connect(m_saveButton, &QPushButton::clicked, this, &TResetCmdForm::SaveButtonClick);
+
+    m_typeGroupBox = new QGroupBox(QStringLiteral("Command Type"), face);
+    m_typeGroupBox->setObjectName(QStringLiteral("TypeGroupBox"));
+    m_typeGroupBox->setGeometry(8, 96, 457, 193);
+    m_typeGroupBox->setFont(Tahoma(19));
+
+    m_typeButtons = new QButtonGroup(this);
+    m_typeButtons->setExclusive(true);
+    for (const TypeButton &b : TypeButtons) {
+        auto *button = new QPushButton(QString::fromLatin1(b.caption), m_typeGroupBox);
+        button->setObjectName(QLatin1String(b.name));
+        button->setGeometry(b.left, b.top, 177, 64);
+        button->setFont(Tahoma(19));
+        button->setCheckable(true);
+        button->setAutoDefault(false);
+        button->setProperty("Tag", b.tag);
+        button->setChecked(b.tag == 0);
+        m_typeButtons->addButton(button, b.tag);
+    }
+
+    m_pointTimer = new QTimer(this);
+    m_pointTimer->setObjectName(QStringLiteral("PointTimer"));
+    m_pointTimer->setInterval(1000);
+    connect(m_pointTimer, &QTimer::timeout, this, &TResetCmdForm::PointTimerTimer);
+
+    m_fade = std::make_unique<TFadeThread>(true, 2, this);
+}
+
+TResetCmdForm::~TResetCmdForm() = default;
+
+void TResetCmdForm::SetProgress(int32_t position)
+{
+    m_progressBar->setValue(position);
+    m_progressBar->repaint();
+}
+
+void TResetCmdForm::SetStatusText(const QString &text)
+{
+    m_mainLabel->setText(text);
+    m_mainLabel->repaint();
+}
+
+void TResetCmdForm::EnablePointTimer(bool on)
+{
+    if (on)
+        m_pointTimer->start();
+    else
+        m_pointTimer->stop();
+}
+
+bool TResetCmdForm::IsPointTimerActive() const
+{
+    return m_pointTimer->isActive();
+}
+
+void TResetCmdForm::PressTypeButton(int32_t type)
+{
+    for (QAbstractButton *button : m_typeButtons->buttons()) {
+        if (button->property("Tag").toInt() == type)
+            button->setChecked(true);
+    }
+}
+
+void TResetCmdForm::EnableTypeChoice(bool on)
+{
+    m_typeGroupBox->setEnabled(on);
+    m_saveButton->setEnabled(on);
+}
+
+void TResetCmdForm::SetDone()
+{
+    done(ResultDone);
+}
+
+void TResetCmdForm::PointTimerTimer()
+{
+    // The message box below runs its own event loop, in which further ticks would
+    // stack box upon box.
+    if (m_inPointTimer)
+        return;
+    m_inPointTimer = true;
+    try {
+        const QString switchOn =
+            m_controller->Texts().GetText(QStringLiteral("TorvanControls"), QStringLiteral("_SwitchOnOff"));
+        SetStatusText(switchOn + QString(m_dotCount, QLatin1Char('.')));
+        m_dotCount = m_dotCount > 5 ? 0 : m_dotCount + 1;
+    } catch (const std::exception &e) {
+        MessageBoxes::Current().Show(this, MessageBoxes::Icon::Critical, QCoreApplication::applicationName(),
+                                     QStringLiteral("En error occured while updating label...\n") +
+                                         QString::fromUtf8(e.what()),
+                                     QMessageBox::Ok);
+    }
+    m_inPointTimer = false;
+}
+
+void TResetCmdForm::SaveButtonClick()
+{
+    for (QAbstractButton *button : m_typeButtons->buttons()) {
+        if (button->isChecked())
+            m_controller->SendNewCommandType(button->property("Tag").toInt());
+    }
+    m_saveButton->setEnabled(false);
+    m_typeGroupBox->setEnabled(false);
+}
+
+void TResetCmdForm::reject()
+{
+    // Escape and the window system's close count as Abort, but not once the change
+    // is under way.
+    if (m_controller != nullptr && m_controller->IsSaving())
+        return;
+    done(ResultAbort);
+}
+
+void TResetCmdForm::done(int result)
+{
+    if (m_closing || m_closed)
+        return;
+    m_closing = true;
+    m_pointTimer->stop();
+    if (m_fade) {
+        m_fade->FadeOutAndWait();
+        m_fade.reset();
+    }
+    m_closed = true;
+    m_closing = false;
+    QDialog::done(result);
+}
+
+void TResetCmdForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    CentreOnScreen(this);
+    if (m_fade)
+        m_fade->FadeIn();
+}
