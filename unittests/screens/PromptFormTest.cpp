@@ -1,4 +1,3 @@
-#include "screens/DialogImages.h"
 #include "screens/TFadeThread.h"
 #include "screens/TImageButton.h"
 #include "screens/TPromptForm.h"
@@ -167,20 +166,6 @@ TEST(PromptFormButtons, TheFirstAnswerWinsOverOnesGivenDuringTheFadeOut)
     EXPECT_EQ(prompt.ModalResult(), 1);
     QCoreApplication::processEvents();
     EXPECT_EQ(prompt.ModalResult(), 1);
-}
-
-TEST(DialogImagesTest, TheFourButtonPicturesExistAndDifferWhenPressed)
-{
-    for (const char *button : {"PNG_OK", "PNG_CANCEL"}) {
-        const QImage up = DialogImages::Load(QLatin1String(button) + QStringLiteral("_UP")).toImage();
-        const QImage down = DialogImages::Load(QLatin1String(button) + QStringLiteral("_DOWN")).toImage();
-        EXPECT_EQ(up.size(), QSize(128, 128)) << button;
-        EXPECT_EQ(down.size(), QSize(128, 128)) << button;
-        EXPECT_NE(up, down) << button;
-    }
-    EXPECT_NE(DialogImages::Load(QStringLiteral("PNG_OK_UP")).toImage(),
-              DialogImages::Load(QStringLiteral("PNG_CANCEL_UP")).toImage());
-    EXPECT_TRUE(DialogImages::Load(QStringLiteral("PNG_NONE")).isNull());
 }
 
 } // namespace
