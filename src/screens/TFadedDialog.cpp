@@ -1,5 +1,6 @@
 #include "screens/TFadedDialog.h"
 
+#include "core/CKytTouchCtrl.h"
 #include "core/WidgetPlacement.h"
 #include "screens/TFadeThread.h"
 #include "screens/UiFonts.h"
@@ -39,6 +40,7 @@ TFadedDialog::TFadedDialog(QWidget *owner, const QString &objectName, const QSiz
     const QSize panel = clientSize - QSize(2 * ShadowOffset, ShadowOffset + 5);
     MakePanel(this, "Panel2", QRect(QPoint(ShadowOffset, ShadowOffset), panel), Qt::black);
     m_front = MakePanel(this, "Panel1", QRect(QPoint(0, 0), panel), QColor(0xf4, 0xf4, 0xf4));
+    CKytTouchCtrl::Instance().RegisterWindow(m_front);
 
     m_fade = std::make_unique<TFadeThread>(true, fadeMode, this);
 }

@@ -25,7 +25,7 @@ public:
     TFadedDialog(QWidget *owner, const QString &objectName, const QSize &clientSize, int32_t fadeMode = 2);
     ~TFadedDialog() override;
 
-    // Where the dialog's controls go; callers register it for touch.
+    // Where the dialog's controls go; registered for touch here already.
     QFrame *FrontPanel() const { return m_front; }
     // Null once the dialog has closed.
     TFadeThread *FadeThread() const { return m_fade.get(); }

@@ -1,6 +1,5 @@
 #include "screens/TNotificationForm.h"
 
-#include "core/CKytTouchCtrl.h"
 #include "screens/TImageButton.h"
 #include "screens/UiFonts.h"
 
@@ -49,7 +48,6 @@ TNotificationForm *TNotificationForm::Notify(const QString &text)
 {
     auto *form = new TNotificationForm(nullptr);
     form->ShowNotification(text);
-    CKytTouchCtrl::Instance().RegisterWindow(form->FrontPanel());
     return form;
 }
 

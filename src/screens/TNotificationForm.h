@@ -19,8 +19,8 @@ public:
 
     void ShowNotification(const QString &text);
 
-    // The usual use in one call: a new notification, shown, its front panel registered
-    // for touch. The pointer is for tests; it dangles once the dialog has closed.
+    // The usual use in one call: a new notification, shown. The pointer is for tests; it
+    // dangles once the dialog has closed.
     static TNotificationForm *Notify(const QString &text);
 
     void OkButtonClick();

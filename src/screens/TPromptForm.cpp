@@ -1,6 +1,5 @@
 #include "screens/TPromptForm.h"
 
-#include "core/CKytTouchCtrl.h"
 #include "screens/TImageButton.h"
 #include "screens/UiFonts.h"
 
@@ -81,7 +80,6 @@ int ShowPolledPrompt(const QString &text)
 {
     auto prompt = std::make_unique<TPromptForm>(nullptr, 2);
     prompt->ShowPrompt(text);
-    CKytTouchCtrl::Instance().RegisterWindow(prompt->FrontPanel());
     for (;;) {
         const int result = prompt->ModalResult();
         QCoreApplication::processEvents();
@@ -94,6 +92,5 @@ int ShowPolledPrompt(const QString &text)
 int ShowModalPrompt(const QString &text)
 {
     TPromptForm prompt(nullptr, 2);
-    CKytTouchCtrl::Instance().RegisterWindow(prompt.FrontPanel());
     return prompt.ShowPromptModal(text);
 }

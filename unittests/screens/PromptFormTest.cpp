@@ -2,6 +2,7 @@
 #include "screens/TImageButton.h"
 #include "screens/TPromptForm.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -167,5 +168,53 @@ TEST(PromptFormButtons, TheFirstAnswerWinsOverOnesGivenDuringTheFadeOut)
     QCoreApplication::processEvents();
     EXPECT_EQ(prompt.ModalResult(), 1);
 }
+
+} // namespace
+
+namespace {
+
+TPromptForm *OpenPrompt()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *prompt = qobject_cast<TPromptForm *>(w); prompt != nullptr && prompt->isVisible())
+            return prompt;
+    return nullptr;
+}
+
+struct HelperCase
+{
+    const char *button;
+    int expected;
+};
+
+class PromptHelpers : public ::testing::TestWithParam<HelperCase>
+{
+};
+
+TEST_P(PromptHelpers, PolledAndModalPromptsGiveTheAnswerAndTimersRunMeanwhile)
+{
+    for (bool polled : {true, false}) {
+        int ticks = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+        ticker.start(5);
+        QTimer::singleShot(150, qApp, [&] {
+            TPromptForm *prompt = OpenPrompt();
+            ASSERT_NE(prompt, nullptr);
+            QTest::mouseClick(prompt->findChild<TImageButton *>(QLatin1String(GetParam().button)), Qt::LeftButton);
+        });
+        const QString text = QStringLiteral("Stop?");
+        EXPECT_EQ(polled ? ShowPolledPrompt(text) : ShowModalPrompt(text), GetParam().expected) << polled;
+        EXPECT_GT(ticks, 3) << "ticks ran while the prompt was open";
+        EXPECT_EQ(OpenPrompt(), nullptr) << "deleted";
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, PromptHelpers,
+                         ::testing::Values(HelperCase{"OkButton", 1}, HelperCase{"CancelButton", 2}),
+                         [](const ::testing::TestParamInfo<HelperCase> &info) {
+                             return std::string(info.param.button);
+                         });
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "screens/TPWCApplicabilityForm.h"
 #include "screens/TPicture.h"
 #include "screens/TPromptForm.h"
+#include "screens/TResetCmdForm.h"
 #include "screens/TScroller.h"
 #include "screens/TTrainingModeForm.h"
 
@@ -112,6 +113,7 @@ TEST_P(Screenshots, Dialogs)
     });
     Shoot(screen, QStringLiteral("trainingmode"), [this] { return new TTrainingModeForm(nullptr, texts); });
     Shoot(screen, QStringLiteral("pwcquestions"), [this] { return new TPWCApplicabilityForm(nullptr, texts); });
+    Shoot(screen, QStringLiteral("controlmode"), [] { return new TResetCmdForm(nullptr, nullptr); });
 }
 
 TEST_P(Screenshots, KeyGridScrollerAndPictures)
