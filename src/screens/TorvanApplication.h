@@ -8,6 +8,9 @@
 // its text in one critical message box (through MessageBoxes) and the event loop goes on.
 // The timer threads' handler failures and the data layer's error texts go to the same
 // box. Also installs the font stand-ins.
+//
+// With a bug-report file set, every such failure is also appended to it with the time and
+// a backtrace, and so is an exception that ends the program (std::terminate).
 class TorvanApplication : public QApplication
 {
     Q_OBJECT
@@ -20,6 +23,10 @@ public:
 
     // The one box for failures: critical, under the application's name.
     static void ShowError(const QString &text);
+
+    // Empty (the default): no file is written.
+    static void SetBugReportFile(const QString &path);
+    static QString BugReportFile();
 
 private:
     class DatabaseReporter;

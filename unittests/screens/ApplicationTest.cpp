@@ -1,4 +1,5 @@
 #include "support/RecordingMessageBoxes.h"
+#include "support/TempDir.h"
 
 #include "core/CKytTimer.h"
 #include "database/DatabaseErrors.h"
@@ -8,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QFontInfo>
 #include <QTest>
 #include <QTimer>
@@ -81,6 +83,34 @@ TEST(TorvanApplicationTest, TimerAndDatabaseFailuresGoToTheSameBox)
     timer.Stop();
     ASSERT_GE(boxes.shown.size(), 2u);
     EXPECT_EQ(boxes.shown[1].text, QStringLiteral("tick failed"));
+}
+
+TEST(TorvanApplicationTest, WithABugReportFileEachFailureIsAppendedWithTimeAndStack)
+{
+    RecordingMessageBoxes boxes;
+    TempDir dir;
+    const QString file = dir.File(QStringLiteral("bugreport.txt"));
+    TorvanApplication::SetBugReportFile(file);
+    QTimer::singleShot(0, qApp, [] { throw std::runtime_error("first failure"); });
+    QTimer::singleShot(1, qApp, [] { throw std::runtime_error("second failure"); });
+    QElapsedTimer clock;
+    clock.start();
+    while (boxes.shown.size() < 2 && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    TorvanApplication::SetBugReportFile(QString());
+    QTimer::singleShot(0, qApp, [] { throw std::runtime_error("not written"); });
+    while (boxes.shown.size() < 3 && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(boxes.shown.size(), 3u);
+
+    QFile report(file);
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(report.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("first failure")));
+    EXPECT_TRUE(text.contains(QStringLiteral("second failure")));
+    EXPECT_FALSE(text.contains(QStringLiteral("not written")));
+    EXPECT_TRUE(text.startsWith(QDate::currentDate().toString(Qt::ISODate))) << text.left(40).toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\n    "))) << "a stack under each entry";
 }
 
 TEST(TorvanApplicationTest, TheFormsFontsHaveTheirStandIns)
