@@ -112,7 +112,7 @@ bool OneColour(const ChartSeries &series, int first, int last)
 }
 
 // The line through the points in [first, last), skipping points whose y is not finite;
-// a fast line keeps only the first, lowest, highest and last point of each pixel column
+// a fast line keeps only the lowest and highest point of each pixel column
 // when there are many more points than columns.
 QPolygonF LinePolygon(const ChartSeries &series, const ChartRenderer::Layout &layout, int first, int last)
 {
@@ -120,7 +120,7 @@ QPolygonF LinePolygon(const ChartSeries &series, const ChartRenderer::Layout &la
     const ChartAxisId axis = series.VerticalAxis();
     QPolygonF polygon;
     const bool thin = series.Kind() == ChartSeriesKind::FastLine && !series.Stairs()
-                      && (last - first) > 4 * std::max(1.0, layout.Plot.width());
+                      && (last - first) > 2 * std::max(1.0, layout.Plot.width());
     if (!thin) {
         polygon.reserve((last - first) * (series.Stairs() ? 2 : 1));
         bool havePrevious = false;
@@ -142,17 +142,17 @@ QPolygonF LinePolygon(const ChartSeries &series, const ChartRenderer::Layout &la
     polygon.reserve(static_cast<int>(layout.Plot.width() * 4) + 8);
     bool open = false;
     long column = 0;
-    QPointF firstP, lowP, highP, lastP;
+    QPointF lowP, highP;
+    // One vertical stroke a column, from its lowest to its highest point in the order met.
     const auto flush = [&] {
-        polygon.append(firstP);
+        const double x = static_cast<double>(column) + 0.5;
         if (lowP.x() <= highP.x()) {
-            polygon.append(lowP);
-            polygon.append(highP);
+            polygon.append(QPointF(x, lowP.y()));
+            polygon.append(QPointF(x, highP.y()));
         } else {
-            polygon.append(highP);
-            polygon.append(lowP);
+            polygon.append(QPointF(x, highP.y()));
+            polygon.append(QPointF(x, lowP.y()));
         }
-        polygon.append(lastP);
     };
     for (int i = first; i < last; ++i) {
         const ChartPoint &p = points[static_cast<size_t>(i)];
@@ -165,7 +165,7 @@ QPolygonF LinePolygon(const ChartSeries &series, const ChartRenderer::Layout &la
                 flush();
             open = true;
             column = c;
-            firstP = lowP = highP = lastP = pt;
+            lowP = highP = pt;
             continue;
         }
         // Screen y grows downwards: "low" is the largest y.
@@ -173,19 +173,57 @@ QPolygonF LinePolygon(const ChartSeries &series, const ChartRenderer::Layout &la
             lowP = pt;
         if (pt.y() < highP.y())
             highP = pt;
-        lastP = pt;
     }
     if (open)
         flush();
     return polygon;
 }
 
+// Wide pens stroke a long polyline as one outline, whose cost grows much faster than
+// its length; short pieces keep it linear.
+void DrawPolyline(QPainter &painter, const QPolygonF &polygon)
+{
+    constexpr int kPiece = 32;
+    const int n = static_cast<int>(polygon.size());
+    for (int start = 0; start + 1 < n; start += kPiece)
+        painter.drawPolyline(polygon.constData() + start, std::min(kPiece + 1, n - start));
+}
+
+// A solid pen of a few pixels on a raster device without scaling or antialiasing.
+bool FastWidePen(const QPainter &painter, const QPen &pen)
+{
+    const QPaintDevice *device = painter.device();
+    const bool raster = device != nullptr
+                        && (device->devType() == QInternal::Image || device->devType() == QInternal::Widget
+                            || device->devType() == QInternal::Pixmap);
+    return raster && pen.style() == Qt::SolidLine && pen.width() >= 2 && pen.width() <= 3
+           && painter.transform().type() <= QTransform::TxTranslate
+           && !painter.testRenderHint(QPainter::Antialiasing);
+}
+
 void PaintLineSeries(const ChartSeries &series, const ChartRenderer::Layout &layout, QPainter &painter,
                      int first, int last)
 {
     if (OneColour(series, first, last)) {
-        painter.setPen(SeriesPen(series, series.Colour()));
-        painter.drawPolyline(LinePolygon(series, layout, first, last));
+        const QPolygonF polygon = LinePolygon(series, layout, first, last);
+        const QPen pen = SeriesPen(series, series.Colour());
+        if (FastWidePen(painter, pen)) {
+            // Thin strokes side by side: the raster engine draws those without outlines.
+            QPen thin = pen;
+            thin.setWidth(0);
+            painter.setPen(thin);
+            const int w = pen.width();
+            for (int dy = 0; dy < w; ++dy)
+                for (int dx = 0; dx < w; ++dx) {
+                    painter.save();
+                    painter.translate(dx - (w - 1) / 2.0, dy - (w - 1) / 2.0);
+                    painter.drawPolyline(polygon);
+                    painter.restore();
+                }
+            return;
+        }
+        painter.setPen(pen);
+        DrawPolyline(painter, polygon);
         return;
     }
     // Each stretch takes the colour of the point it leads to.
