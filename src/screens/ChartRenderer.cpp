@@ -5,7 +5,6 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPolygonF>
 
 #include <algorithm>
@@ -358,7 +357,7 @@ std::vector<double> ChartRenderer::Ticks(double lo, double hi, double increment,
     }
     const double maxCount = std::max(1.0, std::floor(std::max(1.0, pixels) / std::max(1.0, minSpacing)));
     double step;
-    if (increment > 0 && std::isfinite(increment)) {
+    if (increment > 0 && std::isfinite(increment) && increment <= span) {
         // Multiples of the increment: 1, 2, 5, 10, 20, 50 ... times it.
         step = increment;
         const double factors[] = {2, 2.5, 2};
@@ -368,6 +367,7 @@ std::vector<double> ChartRenderer::Ticks(double lo, double hi, double increment,
             ++f;
         }
     } else {
+        // No increment, or one larger than the range (which would leave the axis bare).
         const double raw = span / maxCount;
         const double power = std::pow(10.0, std::floor(std::log10(raw)));
         step = power;
