@@ -1,5 +1,6 @@
 #include "screens/CMainCtrl.h"
 
+#include "core/CKytConsoleLogger.h"
 #include "core/CKytSettings.h"
 #include "core/CKytTouchCtrl.h"
 #include "core/SafeFormat.h"
@@ -103,6 +104,7 @@ void CMainCtrl::ShowScreen(int32_t page)
             m_splash->hide();
         m_lastShown = m_menu.data();
         TranslateMainMenu();
+        CKytConsoleLogger::Instance().WriteLine(QStringLiteral("Main menu shown"));
     }
 }
 
@@ -344,7 +346,10 @@ void CMainCtrl::ShowBikeModel(bool found, const QString &model, const QString &p
         head->setText(Text("MainCtrl", "_LookingConnection"));
         return;
     }
-    head->setText(ModelHeadline(model));
+    const QString headline = ModelHeadline(model);
+    if (head->text() != headline)
+        CKytConsoleLogger::Instance().WriteLine(QStringLiteral("Ergometer ") + headline + QStringLiteral(" on ") + portName);
+    head->setText(headline);
     CKytSettings::Instance().SetSerialPort(portName);
 }
 
