@@ -156,6 +156,26 @@ scenario_menu_settings_close() {
   echo "e2e: $scenario passed"
 }
 
+# Scenario 2: the close picture ends the program at once, without writing Settings.ini.
+scenario_close_picture() {
+  setup close-picture 1
+  cp "$dir/app/Settings.ini" "$dir/Settings-before.ini"
+  start_app
+  wait_log "Main menu shown"
+  wait_log "Ergometer QX9 on COM3"
+  sleep 0.5
+  shot 01-menu
+  # The close picture: 65 x 65 at the top right of the 1280 x 800 window.
+  xdotool mousemove 1227 52 click 1
+  local code=0
+  wait_exit || code=$?
+  [ "$code" = 0 ] || fail "exit code $code after the close picture"
+  cmp -s "$dir/Settings-before.ini" "$dir/app/Settings.ini" || fail "Settings.ini changed"
+  [ ! -e "$dir/app/bugreport.txt" ] || fail "a bug report was written"
+  echo "e2e: $scenario passed"
+}
+
 scenario_menu_settings_close
+scenario_close_picture
 cleanup
 echo "e2e: screenshots and logs in $artifacts"
