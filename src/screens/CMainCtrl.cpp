@@ -2,6 +2,7 @@
 
 #include "core/CKytConsoleLogger.h"
 #include "core/CKytSettings.h"
+#include "core/CKytSettingsCtrl.h"
 #include "core/CKytTouchCtrl.h"
 #include "core/SafeFormat.h"
 #include "core/TextCtrl.h"
@@ -19,7 +20,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
-#include <QStandardPaths>
 
 #include <cstdio>
 
@@ -110,11 +110,8 @@ void CMainCtrl::ShowScreen(int32_t page)
 
 QString CMainCtrl::DefaultDatabasePath()
 {
-    QString folder = qEnvironmentVariable("COMMONPROGRAMFILES");
-    if (folder.isEmpty())
-        folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return QDir(folder).filePath(QStringLiteral("KytDB30/kyt.s3db"));
+    // The same stand-in for the Windows folders as the settings file's default.
+    return CKytSettingsCtrl::DefaultDatabasePath();
 }
 
 bool CMainCtrl::OpenDatabase()

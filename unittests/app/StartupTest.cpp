@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QTest>
 
 #include <sqlite3.h>
 
@@ -235,7 +236,11 @@ TEST_F(Startup, MissingLanguageFileGivesANoticeAndStartsAllTheSame)
     for (QLabel *label : notice->findChildren<QLabel *>())
         textShown = textShown || label->text() == QLatin1String(CMainCtrl::kLanguageNotice);
     EXPECT_TRUE(textShown);
-    EXPECT_TRUE(notice->testAttribute(Qt::WA_AcceptTouchEvents));
+    // Its front panel takes touches.
+    bool touch = false;
+    for (QWidget *child : notice->findChildren<QWidget *>())
+        touch = touch || child->testAttribute(Qt::WA_AcceptTouchEvents);
+    EXPECT_TRUE(touch);
     ASSERT_TRUE(WaitForMenu());
     notice->close();
 }
@@ -279,11 +284,13 @@ TEST_F(Startup, ClosePictureEndsWithoutWritingAndLeavesNoThread)
     Start();
     ASSERT_TRUE(WaitForMenu());
     ASSERT_NE(Menu()->SearchThread(), nullptr);
-    Menu()->CloseImageMouseDown();
-    EXPECT_EQ(Menu()->CloseImage()->PictureName(), QStringLiteral("PNG_SHUTDOWN_DOWN"));
-    Menu()->CloseImageMouseUp();
-    EXPECT_EQ(Menu()->CloseImage()->PictureName(), QStringLiteral("PNG_SHUTDOWN_UP"));
-    Menu()->CloseImageClick();
+    // A tap on the picture: pressed picture, released picture, then the way out.
+    TImageButton *close = Menu()->CloseImage();
+    QTest::mousePress(close, Qt::LeftButton);
+    EXPECT_EQ(close->PictureName(), QStringLiteral("PNG_SHUTDOWN_DOWN"));
+    EXPECT_FALSE(close->pixmap().isNull());
+    QTest::mouseRelease(close, Qt::LeftButton);
+    EXPECT_EQ(close->PictureName(), QStringLiteral("PNG_SHUTDOWN_UP"));
     EXPECT_EQ(m_quitRequests, 1);
     // The message loop has ended: the window goes without its close handler.
     m_form.reset();
