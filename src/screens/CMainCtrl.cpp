@@ -26,7 +26,9 @@
 CMainCtrl::CMainCtrl(QWidget *mainWindow, std::unique_ptr<ScreenFactory> factory)
     : m_mainWindow(mainWindow)
     , m_factory(std::move(factory))
-    , m_quit([] { QCoreApplication::quit(); })
+    // exit, not quit: quit would close the windows first, and the main window's close
+    // handler writes Settings.ini, which ending the program this way must not do.
+    , m_quit([] { QCoreApplication::exit(0); })
 {
     m_touch = std::make_unique<CKytTouchCtrl>();
     m_settings = m_factory->CreateSettings(QString::fromLatin1(kSettingsFile));
