@@ -297,6 +297,7 @@ void CMainCtrl::ShowSettings()
     if (m_tearingDown || !m_settings)
         return;
     m_settings->ShowSettingsDialog();
+    CKytConsoleLogger::Instance().WriteLine(QStringLiteral("Settings dialog closed"));
     // The language may have changed.
     TranslateMainMenu();
 }
