@@ -98,8 +98,9 @@ ReportOutputOptions ReportSystem::DefaultOptions(const ReportDocument &document,
     ReportOutputOptions options;
     options.destination = printerAvailable ? ReportOutputOptions::Destination::Printer
                                            : ReportOutputOptions::Destination::File;
+    // The documents folder where there is one; many kiosk systems have only the home folder.
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty())
+    if (folder.isEmpty() || !QDir(folder).exists())
         folder = QDir::homePath();
     // The time keeps one report from overwriting the last.
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));

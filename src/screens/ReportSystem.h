@@ -55,7 +55,7 @@ public:
 
     static bool PrinterAvailable();
     // The destination preset in the output options: the printer when one is installed,
-    // otherwise a PDF file named after the report in the documents folder.
+    // otherwise a PDF file named after the report in the documents folder (or the home folder).
     static ReportOutputOptions DefaultOptions(const ReportDocument &document, bool printerAvailable);
 
     ReportOutcome Execute(const ReportDocument &document, QWidget *parent = nullptr);

@@ -207,11 +207,12 @@ TEST_F(ReportOutput, PreviewShowsThePage)
         auto *preview = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
         ASSERT_NE(preview, nullptr);
         title = preview->windowTitle();
-        preview->resize(1280, 800);
-        const QImage shot = preview->grab().toImage();
         const QString folder = qEnvironmentVariable("TORVAN_SHOT_DIR");
-        if (!folder.isEmpty())
-            shot.save(folder + QStringLiteral("/preview-1280x800.png"));
+        for (const QSize size : {QSize(1280, 800), QSize(1024, 768)}) {
+            preview->resize(size);
+            if (!folder.isEmpty())
+                preview->grab().save(folder + QStringLiteral("/preview-%1x%2.png").arg(size.width()).arg(size.height()));
+        }
         preview->reject();
     });
     const ReportOutcome outcome = PrintKind(5, {LabelledPicture("m", &paintings), LabelledPicture("t")});
