@@ -2,7 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
-// For benchmarks that draw: fonts and paint devices need a GUI application.
+// For benchmarks that paint: a GUI application (fonts), offscreen unless told otherwise.
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

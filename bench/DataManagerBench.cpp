@@ -1,10 +1,12 @@
 // The data manager on a large shared file: 10,000 persons in 100 groups with
-// 100,000 stored tests. The file is generated once per run (or kept and reused
+// 100,000 stored tests, plain and encrypted with the built-in key. The file is generated once per run (or kept and reused
 // when TORVAN_BENCH_DB names it); TORVAN_BENCH_SAMPLES sets the samples per
 // stored test (default 360, a six-minute test).
 //
 //   build/bin/datamanager_bench --benchmark_counters_tabular=true
 #include "datamanager/CKytBDataManager.h"
+#include "core/CKytSettings.h"
+#include "core/TextCtrl.h"
 #include "database/CKytDatabase_SQLite.h"
 #include "database/DatabaseErrors.h"
 #include "results/ResultBlobs.h"
@@ -194,11 +196,57 @@ const BenchFile &File()
     return file;
 }
 
+std::unique_ptr<CKytDatabase_SQLite> OpenDatabase(const std::string &path, bool encrypted)
+{
+    auto db = std::make_unique<CKytDatabase_SQLite>("Kyt Database v.3.0");
+    if (encrypted)
+        db->SetKey(CKytSettings::kBuiltInKey.data(), int32_t(CKytSettings::kBuiltInKey.size()));
+    if (!db->Open(path))
+        return nullptr;
+    return db;
+}
+
+// The same file encrypted with the built-in key in the legacy layout, made once
+// beside the plain one (and kept with it under TORVAN_BENCH_DB).
+const BenchFile &EncryptedFile()
+{
+    static const BenchFile file = [] {
+        BenchFile f;
+        if (!File().Ready)
+            return f;
+        f.Path = File().Path + ".encrypted";
+        if (QFile::exists(QString::fromStdString(f.Path))) {
+            f.Ready = true;
+            return f;
+        }
+        std::fprintf(stderr, "Encrypting a copy as %s...\n", f.Path.c_str());
+        if (!QFile::copy(QString::fromStdString(File().Path), QString::fromStdString(f.Path)))
+            return f;
+        auto db = OpenDatabase(f.Path, false);
+        f.Ready = db && db->Rekey(CKytSettings::kBuiltInKey.data(), int32_t(CKytSettings::kBuiltInKey.size()));
+        std::fprintf(stderr, "done\n");
+        return f;
+    }();
+    return file;
+}
+
+bool Encrypted(benchmark::State &state)
+{
+    return state.range(0) != 0;
+}
+
+const BenchFile &FileOf(benchmark::State &state)
+{
+    return Encrypted(state) ? EncryptedFile() : File();
+}
+
 bool FileReady(benchmark::State &state)
 {
-    if (!File().Ready)
+    const bool ready = FileOf(state).Ready;
+    if (!ready)
         state.SkipWithError("the benchmark file could not be made");
-    return File().Ready;
+    state.SetLabel(Encrypted(state) ? "encrypted" : "plain");
+    return ready;
 }
 
 void ReportErrorsAndMemory(benchmark::State &state, const CountingReporter &errors)
@@ -207,15 +255,31 @@ void ReportErrorsAndMemory(benchmark::State &state, const CountingReporter &erro
     state.counters["peak_MiB"] = PeakMemoryMiB();
 }
 
-bool Attach(CKytBDataManager &manager)
+bool Attach(CKytBDataManager &manager, benchmark::State &state)
 {
-    auto db = std::make_unique<CKytDatabase_SQLite>("Kyt Database v.3.0");
-    if (!db->Open(File().Path))
+    auto db = OpenDatabase(FileOf(state).Path, Encrypted(state));
+    if (!db)
         return false;
     manager.AttachDatabase(std::move(db));
     return true;
 }
 
+// Drops the PersonID indexes through the manager's own connection, as a file
+// that an older version of the program left.
+bool DropPersonIndexes(CKytBDataManager &manager)
+{
+    sqlite3 *db = manager.GetDatabase() ? manager.GetDatabase()->GetHandle() : nullptr;
+    if (!db)
+        return false;
+    for (const char *table : CKytBDataManager::OwnTestTables()) {
+        const std::string sql = std::string("DROP INDEX IF EXISTS ") + table + "_PersonID";
+        if (!Exec(db, sql.c_str()))
+            return false;
+    }
+    return true;
+}
+
+// Attaching a file whose indexes are there: the usual start.
 void AttachAndInit(benchmark::State &state)
 {
     if (!FileReady(state))
@@ -223,7 +287,7 @@ void AttachAndInit(benchmark::State &state)
     CountingReporter errors;
     CKytBDataManager manager;
     for (auto _ : state) {
-        if (!Attach(manager))
+        if (!Attach(manager, state))
             state.SkipWithError("cannot open the file");
     }
     size_t persons = 0;
@@ -233,15 +297,41 @@ void AttachAndInit(benchmark::State &state)
     ReportErrorsAndMemory(state, errors);
 }
 
+// The first attachment of a file without the indexes: it builds them.
+void FirstAttachBuildingIndexes(benchmark::State &state)
+{
+    if (!FileReady(state))
+        return;
+    CountingReporter errors;
+    CKytBDataManager manager;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!Attach(manager, state) || !DropPersonIndexes(manager))
+            state.SkipWithError("cannot drop the indexes");
+        manager.AttachDatabase(nullptr);
+        state.ResumeTiming();
+        if (!Attach(manager, state))
+            state.SkipWithError("cannot open the file");
+    }
+    sqlite3 *db = manager.GetDatabase()->GetHandle();
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name LIKE '%_PersonID'", -1,
+                       &st, nullptr);
+    state.counters["indexes"] = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+    sqlite3_finalize(st);
+    ReportErrorsAndMemory(state, errors);
+}
+
 // The first request for one person's tests of a kind reads the kind's table.
+// Arguments: encrypted, all kinds.
 void ListOnePersonsTests(benchmark::State &state)
 {
     if (!FileReady(state))
         return;
     CountingReporter errors;
     CKytBDataManager manager;
-    Attach(manager);
-    const bool allKinds = state.range(0) != 0;
+    Attach(manager, state);
+    const bool allKinds = state.range(1) != 0;
     int32_t id = 1;
     size_t listed = 0;
     for (auto _ : state) {
@@ -261,6 +351,42 @@ void ListOnePersonsTests(benchmark::State &state)
     ReportErrorsAndMemory(state, errors);
 }
 
+// The analysis screen's previous result of an Astrand test: the person's
+// Astrand list read afresh, the second-newest test's samples and its evaluation.
+// Arguments: encrypted, indexed (0: the indexes dropped after the attachment,
+// as on a file that could not be written).
+void PreviousResultText(benchmark::State &state)
+{
+    if (!FileReady(state))
+        return;
+    static const bool texts = TextCtrl::Instance().LoadFile(QStringLiteral(TORVAN_ENGLISH_XML));
+    if (!texts) {
+        state.SkipWithError("cannot read the language file");
+        return;
+    }
+    CountingReporter errors;
+    CKytBDataManager manager;
+    Attach(manager, state);
+    const bool indexed = state.range(1) != 0;
+    if (!indexed && !DropPersonIndexes(manager))
+        state.SkipWithError("cannot drop the indexes");
+    int32_t id = 1;
+    QString text;
+    for (auto _ : state) {
+        state.PauseTiming();
+        manager.ReloadCaches();
+        CKytPerson *person = manager.FindPersonById(id);
+        id = id % kPersons + 1;
+        state.ResumeTiming();
+        text = manager.GetPreviousResultText(person, 0);
+    }
+    if (text.isEmpty())
+        state.SkipWithError("no previous result");
+    ReportErrorsAndMemory(state, errors);
+    if (!indexed)
+        manager.AttachDatabase(OpenDatabase(FileOf(state).Path, Encrypted(state))); // makes them again
+}
+
 // A finished one-hour test: 3,600 samples and as many workload values.
 void SaveTest3600(benchmark::State &state)
 {
@@ -268,7 +394,7 @@ void SaveTest3600(benchmark::State &state)
         return;
     CountingReporter errors;
     CKytBDataManager manager;
-    Attach(manager);
+    Attach(manager, state);
     CKytPerson *person = manager.FindPersonById(kPersons / 2);
     manager.GetAstrandTests(person); // saved tests are appended to a read list, as after an analysis
     CKytAstrand test(person);
@@ -297,6 +423,19 @@ void SaveTest3600(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(AttachAndInit)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(ListOnePersonsTests)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(SaveTest3600)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(AttachAndInit)->ArgName("encrypted")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(FirstAttachBuildingIndexes)
+    ->ArgName("encrypted")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(ListOnePersonsTests)
+    ->ArgNames({"encrypted", "all_kinds"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(PreviousResultText)
+    ->ArgNames({"encrypted", "indexed"})
+    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(SaveTest3600)->ArgName("encrypted")->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(20);

@@ -1,15 +1,15 @@
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
-# torvan_add_test(<name> [WIDGETS] SOURCES ... LIBS ...)
+# torvan_add_test(<name> [WIDGETS] [OWN_MAIN] SOURCES ... LIBS ...)
 # One GoogleTest executable with a Qt application object (QApplication with WIDGETS,
 # QCoreApplication otherwise). Widget tests run offscreen, and no test ever sees the
 # machine's own serial ports: the alias folder is an empty one unless a test sets its own.
 # Widget tests carry the ctest label "screen", all others "nonscreen"; the target
 # torvan_nonscreen_tests builds the latter only (the sanitizer build runs those:
-# ctest -L nonscreen).
+# ctest -L nonscreen). OWN_MAIN: the sources bring their own main (another application class).
 function(torvan_add_test name)
-  cmake_parse_arguments(ARG "WIDGETS" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS;OWN_MAIN" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   if(ARG_WIDGETS)
     set(_main torvan_testmain_widgets)
@@ -18,6 +18,9 @@ function(torvan_add_test name)
     set(_main torvan_testmain_core)
     set(_label nonscreen)
     set_property(GLOBAL APPEND PROPERTY TORVAN_NONSCREEN_TESTS ${name})
+  endif()
+  if(ARG_OWN_MAIN)
+    set(_main "")
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} torvan_testsupport ${_main} GTest::gmock GTest::gtest)
   torvan_warnings(${name})

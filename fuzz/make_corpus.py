@@ -199,3 +199,26 @@ write("fuzz_service_console", "chatter-then-type",
 # Found while fuzzing: numbers beyond a float's range, too small or too large.
 write("fuzz_protocol_replies", "float-range",
       replies(1, b"\xfc\xff12147483648e-2272", b"rpmres=4e-5\r\nbpmres=1e-50", b"pulse: 1e-40", b"power: 1e39"))
+
+# --- Settings files: section line, key line, value line, then the file -----------------
+def ini(section, key, value, body):
+    return b"\n".join([section, key, value]) + b"\n" + body
+
+
+settings_ini = (b"[Settings]\r\nSounds=1\r\nUnits=1\r\nGraphics=0\r\nLanguage=English.xml\r\n"
+                b"SerialPort=COM3\r\nCooldown=0\r\nAstrandAutomatic=0\r\nResolution=1\r\n"
+                b"[Database]\r\nOptional Path=C:\\Program Files\\Common Files\\KytDB30\\kyt.s3db\r\n"
+                b"Encryption=1\r\n[PreviousUser]\r\nID=12\r\nProtocol=3\r\n[PreviousTraining]\r\nMode=2\r\n")
+write("fuzz_ini_file", "whole-file", ini(b"Settings", b"Units", b"0", settings_ini))
+write("fuzz_ini_file", "empty-file", ini(b"Database", b"Optional Path", b"/home/j\xc3\xb6rg/kyt.s3db", b""))
+write("fuzz_ini_file", "case-and-blanks",
+      ini(b"SETTINGS", b"units", b" spaced ", b"; comment\n[ settings ]\n  UNITS =  0 \nlanguage = \"Deutsch.xml\"\n"))
+write("fuzz_ini_file", "duplicates-and-orphans",
+      ini(b"Other", b"Key", b"\"q\"", b"orphan=1\n[Settings]\nUnits=0\nUnits=1\n[settings]\nSounds=0\n\n[Other]\n"))
+write("fuzz_ini_file", "code-page-bytes",
+      ini(b"Settings", b"Language", b"x", b"[Database]\r\nOptional Path=C:\\J\xf6rg\\kyt.s3db\r\n[Settings]\r\nLanguage=Fran\xe7ais.xml\r\n"))
+write("fuzz_ini_file", "odd-numbers",
+      ini(b"PreviousUser", b"ID", b"-1", b"[Database]\nEncryption=5\n[PreviousUser]\nID=12abc\nProtocol=99999999999\n"
+          b"[Settings]\nResolution=abc\nCooldown=-2\n[PreviousTraining]\nMode=+4\n"))
+write("fuzz_ini_file", "bom-and-lone-cr",
+      ini(b"[]", b"=", b"a\rb", b"\xef\xbb\xbf[Settings]\rUnits=0\r\n[x\nno equals\n[]\n=empty key\n"))

@@ -8,6 +8,7 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -326,6 +327,61 @@ int CKytDatabase_SQLite::Detach(const std::string &schema)
         return 0;
     const std::string sql = "DETACH DATABASE " + QuoteIdentifier(schema);
     return Exec(sql.c_str()) == SQLITE_OK ? 1 : 0;
+}
+
+int CKytDatabase_SQLite::HasIndexLedBy(const std::string &table, const std::string &column)
+{
+    SqlStatement st(m_db,
+                    "SELECT 1 FROM pragma_index_list(?1) AS l JOIN pragma_index_info(l.name) AS i "
+                    "WHERE l.partial = 0 AND i.seqno = 0 AND i.name = ?2 COLLATE NOCASE LIMIT 1",
+                    SqlStatement::Errors::Quiet);
+    if (!st.IsValid() || !st.BindText8(1, table) || !st.BindText8(2, column))
+        return -1;
+    const int rc = st.Step();
+    if (rc == SQLITE_ROW)
+        return 1;
+    return rc == SQLITE_DONE ? 0 : -1;
+}
+
+bool CKytDatabase_SQLite::AddIndexesIfMissing(const std::vector<PlainIndex> &indexes)
+{
+    if (!m_db || sqlite3_get_autocommit(m_db) == 0)
+        return false;
+    std::vector<const PlainIndex *> missing;
+    for (const PlainIndex &index : indexes) {
+        if (TableMissing(index.Table) != 0)
+            continue;
+        const int has = HasIndexLedBy(index.Table, index.Column);
+        if (has < 0)
+            return false;
+        if (has == 0)
+            missing.push_back(&index);
+    }
+    if (missing.empty())
+        return true;
+    if (sqlite3_db_readonly(m_db, "main") != 0)
+        return false;
+
+    // Another program writing now keeps the file: the next attachment tries again.
+    const int busyLimit = m_busyRetryLimit;
+    m_busyRetryLimit = std::min(busyLimit, kOptionalWriteBusyRetryLimit);
+    bool ok = Exec("BEGIN IMMEDIATE;") == SQLITE_OK;
+    if (ok) {
+        for (const PlainIndex *index : missing) {
+            const std::string sql = "CREATE INDEX IF NOT EXISTS " + QuoteIdentifier(index->Name) + " ON "
+                + QuoteIdentifier(index->Table) + " (" + QuoteIdentifier(index->Column) + ");";
+            if (Exec(sql.c_str()) != SQLITE_OK) {
+                ok = false;
+                break;
+            }
+        }
+        if (ok)
+            ok = Exec("COMMIT;") == SQLITE_OK;
+        if (!ok)
+            sqlite3_exec(m_db, "ROLLBACK;", nullptr, nullptr, nullptr);
+    }
+    m_busyRetryLimit = busyLimit;
+    return ok;
 }
 
 bool CKytDatabase_SQLite::BeginTransaction()

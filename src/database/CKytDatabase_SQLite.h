@@ -14,6 +14,8 @@ class CKytDatabase_SQLite : public CaKytDatabase
 {
 public:
     static constexpr int kDefaultBusyRetryLimit = 120000;
+    // An optional write at attachment gives way to another program soon.
+    static constexpr int kOptionalWriteBusyRetryLimit = 50;
     static constexpr int kLegacyPageSize = 1024;
 
     explicit CKytDatabase_SQLite(std::string name);
@@ -38,6 +40,7 @@ public:
     std::optional<std::string> GetUserVersion() override;
     int Attach(const std::string &file, const std::string &schema) override;
     int Detach(const std::string &schema) override;
+    bool AddIndexesIfMissing(const std::vector<PlainIndex> &indexes) override;
     bool BeginTransaction() override;
     bool Commit() override;
     bool Rollback() override;
@@ -67,6 +70,8 @@ public:
 
 private:
     int Exec(const char *sql);
+    // 1 when an index of the table begins with the column, 0 when none does, -1 on error.
+    int HasIndexLedBy(const std::string &table, const std::string &column);
 
     sqlite3 *m_db = nullptr;
     std::string m_path;

@@ -7,6 +7,15 @@
 
 struct sqlite3;
 
+// An index on one column of one table, with nothing partial or computed in it,
+// so that every SQLite that shares the file reads and maintains it.
+struct PlainIndex
+{
+    std::string Name;
+    std::string Table;
+    std::string Column;
+};
+
 // The database every table controller and the data manager work on.
 // Operations that need a connection fail (0, -1, false or nothing) without one.
 class CaKytDatabase
@@ -36,6 +45,11 @@ public:
     virtual std::optional<std::string> GetUserVersion() { return std::nullopt; }
     virtual int Attach(const std::string &file, const std::string &schema) { (void)file; (void)schema; return 0; }
     virtual int Detach(const std::string &schema) { (void)schema; return 0; }
+    // Creates the indexes that are missing in one short write transaction. An
+    // index already there under any name, led by the column, counts. A table
+    // that is not there is left alone. False, with nothing changed, when the
+    // file cannot be written now (read-only, or locked by another program).
+    virtual bool AddIndexesIfMissing(const std::vector<PlainIndex> &indexes) { (void)indexes; return false; }
     virtual bool BeginTransaction() = 0;
     virtual bool Commit() = 0;
     virtual bool Rollback() = 0;

@@ -99,7 +99,20 @@ void CKytBDataManager::Init()
     m_rampProtocolCtrl = std::make_unique<CKytRampProtocolDataCtrl>(db);
 
     m_testSettingsCtrl->AddColumnIfMissing("Torvan551TestSettings", "RampProtocolID", "integer");
+    AddPersonIndexes();
     ReloadCaches();
+}
+
+bool CKytBDataManager::AddPersonIndexes()
+{
+    CaKytDatabase *db = GetDatabase();
+    if (!db)
+        return false;
+    std::vector<PlainIndex> indexes;
+    for (const char *table : OwnTestTables())
+        indexes.push_back({std::string(table) + "_PersonID", table, "PersonID"});
+    // Without them a person's tests are still read, by a scan of the table.
+    return db->AddIndexesIfMissing(indexes);
 }
 
 void CKytBDataManager::RegisterOwnTestTables()

@@ -58,6 +58,10 @@ public:
     // registers the own test tables and reloads protocols and caches.
     void Init() override;
     void RegisterOwnTestTables();
+    // An index on PersonID of each own test table, so that reading a person's
+    // tests does not scan the table. Made when missing and the file can be
+    // written now; false, and the reads scan, otherwise.
+    bool AddPersonIndexes();
     // The program's version for "FileVersion" and "ProductVersion"; "" otherwise.
     std::string GetExeFileVersion(const std::string &name) const;
     // Empties the test caches and rereads both protocol lists.

@@ -32,36 +32,32 @@ void TComThread::Stop()
     m_thread.join();
 }
 
-void TComThread::SendCommand(TorvanInterface &deviceInterface, TorvanData::TorvanCommand command)
+bool TComThread::SendCommand(TorvanInterface &deviceInterface, TorvanData::TorvanCommand command)
 {
     switch (command.code) {
     case TorvanData::RpmReference:
-        deviceInterface.SetRpmReference(command.value);
-        break;
+        return deviceInterface.SetRpmReference(command.value);
     case TorvanData::Power:
-        deviceInterface.SetPower(command.value);
-        break;
+        return deviceInterface.SetPower(command.value);
     case TorvanData::Force:
-        deviceInterface.SetForce(static_cast<float>(static_cast<uint32_t>(command.value)));
-        break;
+        return deviceInterface.SetForce(static_cast<float>(static_cast<uint32_t>(command.value)));
     case TorvanData::PowerKpm:
         // One watt is about 6 kpm/min; the remainder is dropped.
-        deviceInterface.SetPower(static_cast<int32_t>(static_cast<uint32_t>(command.value) / 6u));
-        break;
+        return deviceInterface.SetPower(static_cast<int32_t>(static_cast<uint32_t>(command.value) / 6u));
     case TorvanData::LedMet:
-        deviceInterface.SetLedMet(command.value != 0);
-        break;
+        return deviceInterface.SetLedMet(command.value != 0);
     case TorvanData::PulseReference:
-        deviceInterface.SetPulseReference(command.value);
-        break;
+        return deviceInterface.SetPulseReference(command.value);
     default:
-        break;
+        return true;
     }
 }
 
 void TComThread::SendNextCommand()
 {
-    SendCommand(m_interface, m_data.PopCommand());
+    const TorvanData::TorvanCommand command = m_data.PopCommand();
+    if (!SendCommand(m_interface, command))
+        m_data.ReturnCommand(command);
 }
 
 void TComThread::Poll()
@@ -96,10 +92,12 @@ void TComThread::Drain()
         const TorvanData::TorvanCommand command = m_data.PopCommand();
         if (command.code == TorvanData::None)
             return;
+        bool sent = false;
         try {
-            SendCommand(m_interface, command);
+            sent = SendCommand(m_interface, command);
         } catch (...) {
-            return;
         }
+        if (!sent)
+            return;
     }
 }

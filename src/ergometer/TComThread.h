@@ -9,7 +9,9 @@
 class TorvanInterface;
 
 // The worker of one connected device: each cycle sends at most one queued setting,
-// reads all four values into the shared data and sleeps a millisecond. It owns the
+// reads all four values into the shared data and sleeps a millisecond. A setting
+// the line did not take (held by XOFF) stays at the head of the queue and is
+// tried again next cycle, so settings reach the device in order and none is lost. It owns the
 // protocol object's line while it runs. Started by the constructor; the owner
 // stops it (Stop or the destructor), which waits for the cycle under way.
 class TComThread
@@ -23,7 +25,8 @@ public:
         std::chrono::milliseconds quickCycle{50};
         std::chrono::milliseconds failurePause{250};
         // On stop, settings still queued are sent within this time, so the
-        // last one a test sets on its way out reaches the ergometer.
+        // last one a test sets on its way out reaches the ergometer. A line
+        // that does not take one ends the draining.
         std::chrono::milliseconds drainBudget{1500};
     };
 
@@ -38,8 +41,9 @@ public:
     // joins. Idempotent.
     void Stop();
 
-    // What one setting sends through the protocol object; code None sends nothing.
-    static void SendCommand(TorvanInterface &deviceInterface, TorvanData::TorvanCommand command);
+    // What one setting sends through the protocol object; code None sends
+    // nothing. False when the line did not take it.
+    static bool SendCommand(TorvanInterface &deviceInterface, TorvanData::TorvanCommand command);
 
 private:
     void Execute(std::stop_token stop);

@@ -16,6 +16,14 @@ TorvanData::TorvanCommand TorvanData::PopCommand()
     return command;
 }
 
+void TorvanData::ReturnCommand(TorvanCommand command)
+{
+    if (command.code == None)
+        return;
+    const std::lock_guard lock(m_section);
+    m_commands.push_front(command);
+}
+
 bool TorvanData::HasCommands() const
 {
     const std::lock_guard lock(m_section);

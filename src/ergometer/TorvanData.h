@@ -30,6 +30,9 @@ public:
     void PushCommand(int32_t code, int32_t value);
     // The oldest command, or code None when the queue is empty.
     TorvanCommand PopCommand();
+    // A popped command that did not go out goes back to the head of the
+    // queue, before anything queued since; code None is not queued.
+    void ReturnCommand(TorvanCommand command);
     bool HasCommands() const;
 
     void SetValues(int32_t rpm, int32_t pulse, int32_t power, int32_t force);

@@ -40,10 +40,9 @@ void TorvanInterface::Handshake()
     Send("belbpm off\r");
 }
 
-void TorvanInterface::Send(std::string_view text)
+bool TorvanInterface::Send(std::string_view text)
 {
-    if (m_port)
-        m_port->Write(text);
+    return !m_port || m_port->Write(text);
 }
 
 std::string TorvanInterface::ReadReply()
@@ -90,41 +89,42 @@ std::string TorvanInterface::FormatForce(float force)
     return std::string(buffer, result.ptr);
 }
 
-void TorvanInterface::SetBelbpm(bool on)
+bool TorvanInterface::SetBelbpm(bool on)
 {
-    Send(on ? "belbpm on\r" : "belbpm off\r");
+    return Send(on ? "belbpm on\r" : "belbpm off\r");
 }
 
-void TorvanInterface::SetLedMet(bool on)
+bool TorvanInterface::SetLedMet(bool on)
 {
-    Send(on ? "ledmet on\r" : "ledmet off\r");
+    return Send(on ? "ledmet on\r" : "ledmet off\r");
 }
 
-void TorvanInterface::SetServo(bool on)
+bool TorvanInterface::SetServo(bool on)
 {
-    Send(on ? "servo on\r" : "servo off\r");
+    return Send(on ? "servo on\r" : "servo off\r");
 }
 
-void TorvanInterface::SetRpmReference(int32_t rpm)
+bool TorvanInterface::SetRpmReference(int32_t rpm)
 {
-    Send("rpmref " + FormatUnsigned(rpm) + "\r");
+    return Send("rpmref " + FormatUnsigned(rpm) + "\r");
 }
 
-void TorvanInterface::SetPower(int32_t watts)
+bool TorvanInterface::SetPower(int32_t watts)
 {
-    Send("power " + FormatUnsigned(watts) + "\r");
+    return Send("power " + FormatUnsigned(watts) + "\r");
 }
 
-void TorvanInterface::SetPulseReference(int32_t bpm)
+bool TorvanInterface::SetPulseReference(int32_t bpm)
 {
-    Send("pulse ref " + FormatUnsigned(bpm) + "\r");
+    return Send("pulse ref " + FormatUnsigned(bpm) + "\r");
 }
 
-void TorvanInterface::SetForce(float force)
+bool TorvanInterface::SetForce(float force)
 {
     const std::string number = FormatForce(force);
-    Send("force " + number + "\r");
+    const bool sent = Send("force " + number + "\r");
     Trace("force " + number);
+    return sent;
 }
 
 int32_t TorvanInterface::FilterPulse(int32_t pulse)

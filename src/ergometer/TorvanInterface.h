@@ -35,14 +35,16 @@ public:
     virtual int32_t GetVersion() const = 0;
     virtual std::string GetIdentity() = 0;
 
-    void SetBelbpm(bool on);
-    void SetLedMet(bool on);
-    void SetServo(bool on);
-    void SetRpmReference(int32_t rpm);
-    void SetPower(int32_t watts);
-    void SetPulseReference(int32_t bpm);
+    // True when the command went out whole (or there is no port), false when
+    // the line did not take it in time (held by XOFF, gone).
+    bool SetBelbpm(bool on);
+    bool SetLedMet(bool on);
+    bool SetServo(bool on);
+    bool SetRpmReference(int32_t rpm);
+    bool SetPower(int32_t watts);
+    bool SetPulseReference(int32_t bpm);
     // Two decimals with "." whatever the locale: "force 12.50\r".
-    void SetForce(float force);
+    bool SetForce(float force);
 
     void SetSpecialMode(bool on) { m_specialMode = on; }
     bool IsSpecialMode() const { return m_specialMode; }
@@ -62,8 +64,10 @@ public:
 protected:
     ComPortConnection *Port() const { return m_port.get(); }
 
-    // Failed writes are ignored by design: the next poll shows the result.
-    void Send(std::string_view text);
+    // True when the text went out whole; without a port there is nothing to
+    // send to, which counts as sent. Polls ignore a failure: the next poll
+    // shows the result.
+    bool Send(std::string_view text);
     std::string ReadReply();
     void Purge();
     // Up to five "id\r" requests, stopping at the first non-empty reply.

@@ -1,6 +1,6 @@
 #include "screens/ReportOutputForm.h"
 
-#include "core/WidgetPlacement.h"
+#include "screens/UiFonts.h"
 
 #include <QButtonGroup>
 #include <QFileDialog>
@@ -16,13 +16,7 @@ namespace {
 
 using Destination = ReportOutputOptions::Destination;
 
-QFont Tahoma(int pixelHeight, bool bold = false)
-{
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(pixelHeight);
-    font.setBold(bold);
-    return font;
-}
+using UiFonts::Tahoma;
 
 QPushButton *BigButton(const QString &name, const QString &text, QWidget *parent)
 {
@@ -37,18 +31,16 @@ QPushButton *BigButton(const QString &name, const QString &text, QWidget *parent
 } // namespace
 
 ReportOutputForm::ReportOutputForm(const ReportOutputOptions &preset, bool printerAvailable, QWidget *parent)
-    : QDialog(parent)
+    : TFadedDialog(parent, QStringLiteral("ReportOutputForm"), QSize(620, 450))
 {
-    setObjectName(QStringLiteral("ReportOutputForm"));
     setWindowTitle(QStringLiteral("Output Options"));
-    setFont(Tahoma(16));
-    setMinimumWidth(600);
+    QWidget *panel = FrontPanel();
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 20);
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(24, 18, 24, 18);
     layout->setSpacing(12);
 
-    auto *title = new QLabel(QStringLiteral("Output Options"), this);
+    auto *title = new QLabel(QStringLiteral("Output Options"), panel);
     title->setObjectName(QStringLiteral("TitleLabel"));
     title->setFont(Tahoma(24, true));
     layout->addWidget(title);
@@ -66,7 +58,7 @@ ReportOutputForm::ReportOutputForm(const ReportOutputOptions &preset, bool print
         {Destination::File, "FileButton", QStringLiteral("PDF file")},
     };
     for (const Choice &choice : choices) {
-        QPushButton *button = BigButton(QString::fromLatin1(choice.name), choice.text, this);
+        QPushButton *button = BigButton(QString::fromLatin1(choice.name), choice.text, panel);
         button->setCheckable(true);
         button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding-left: 18px; }"
                                              "QPushButton:checked { background: #1F4E79; color: white; }"));
@@ -80,24 +72,24 @@ ReportOutputForm::ReportOutputForm(const ReportOutputOptions &preset, bool print
     m_destinations->button(int(chosen))->setChecked(true);
 
     auto *fileRow = new QHBoxLayout;
-    m_fileEdit = new QLineEdit(preset.filePath, this);
+    m_fileEdit = new QLineEdit(preset.filePath, panel);
     m_fileEdit->setObjectName(QStringLiteral("FileEdit"));
     m_fileEdit->setMinimumHeight(48);
     m_fileEdit->setFont(Tahoma(16));
     fileRow->addWidget(m_fileEdit, 1);
-    m_browseButton = BigButton(QStringLiteral("BrowseButton"), QStringLiteral("Browse..."), this);
+    m_browseButton = BigButton(QStringLiteral("BrowseButton"), QStringLiteral("Browse..."), panel);
     m_browseButton->setMinimumHeight(48);
     m_browseButton->setMinimumWidth(130);
     fileRow->addWidget(m_browseButton);
     layout->addLayout(fileRow);
 
-    layout->addSpacing(8);
+    layout->addStretch(1);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    m_okButton = BigButton(QStringLiteral("OkButton"), QStringLiteral("OK"), this);
+    m_okButton = BigButton(QStringLiteral("OkButton"), QStringLiteral("OK"), panel);
     m_okButton->setMinimumWidth(150);
     m_okButton->setDefault(true);
-    QPushButton *cancel = BigButton(QStringLiteral("CancelButton"), QStringLiteral("Cancel"), this);
+    QPushButton *cancel = BigButton(QStringLiteral("CancelButton"), QStringLiteral("Cancel"), panel);
     cancel->setMinimumWidth(150);
     buttons->addWidget(m_okButton);
     buttons->addWidget(cancel);
@@ -106,11 +98,9 @@ ReportOutputForm::ReportOutputForm(const ReportOutputOptions &preset, bool print
     connect(m_destinations, &QButtonGroup::idClicked, this, &ReportOutputForm::UpdateControls);
     connect(m_fileEdit, &QLineEdit::textChanged, this, &ReportOutputForm::UpdateControls);
     connect(m_browseButton, &QPushButton::clicked, this, &ReportOutputForm::Browse);
-    connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_okButton, &QPushButton::clicked, this, [this] { done(ResultOk); });
+    connect(cancel, &QPushButton::clicked, this, [this] { done(ResultCancel); });
     UpdateControls();
-    adjustSize();
-    CentreOnScreen(this);
 }
 
 ReportOutputOptions ReportOutputForm::Options() const

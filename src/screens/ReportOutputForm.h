@@ -1,20 +1,22 @@
 #pragma once
 
 #include "screens/ReportSystem.h"
-
-#include <QDialog>
+#include "screens/TFadedDialog.h"
 
 class QButtonGroup;
 class QLineEdit;
 class QPushButton;
 
-// "Output Options": printer, preview or PDF file, with large targets for a finger.
-// Without a printer installed the printer cannot be chosen.
-class ReportOutputForm : public QDialog
+// "Output Options": printer, preview or PDF file, with large targets for a finger, in the
+// look of the program's other dialogs. Without a printer installed the printer cannot be
+// chosen. Ends with 1 (OK) or 2 (Cancel, Escape).
+class ReportOutputForm : public TFadedDialog
 {
     Q_OBJECT
 
 public:
+    enum Result { ResultOk = 1, ResultCancel = 2 };
+
     ReportOutputForm(const ReportOutputOptions &preset, bool printerAvailable, QWidget *parent = nullptr);
 
     ReportOutputOptions Options() const;

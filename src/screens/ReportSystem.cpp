@@ -53,7 +53,7 @@ public:
                       QWidget *parent) override
     {
         ReportOutputForm form(options, printerAvailable, parent);
-        if (form.exec() != QDialog::Accepted)
+        if (form.exec() != ReportOutputForm::ResultOk)
             return false;
         options = form.Options();
         return true;

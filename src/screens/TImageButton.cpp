@@ -1,29 +1,28 @@
 #include "screens/TImageButton.h"
 
-#include "screens/DialogImages.h"
-
 #include <QMouseEvent>
 
 TImageButton::TImageButton(QWidget *parent)
-    : QLabel(parent)
+    : TPicture(parent)
 {
-    setScaledContents(true);
 }
 
-void TImageButton::LoadPicture(const QString &name)
+void TImageButton::SetPictures(const QString &baseName)
 {
-    m_pictureName = name;
-    setPixmap(DialogImages::Load(name));
+    m_baseName = baseName;
+    LoadPicture(baseName + (m_pressed ? QLatin1String("_DOWN") : QLatin1String("_UP")));
 }
 
 void TImageButton::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton) {
+    if (event->button() != Qt::LeftButton || m_pressed) {
         QLabel::mousePressEvent(event);
         return;
     }
     m_pressed = true;
     event->accept();
+    if (!m_baseName.isEmpty())
+        LoadPicture(m_baseName + QLatin1String("_DOWN"));
     emit MouseDown();
 }
 
@@ -36,6 +35,8 @@ void TImageButton::mouseReleaseEvent(QMouseEvent *event)
     m_pressed = false;
     event->accept();
     const bool inside = rect().contains(event->position().toPoint());
+    if (!m_baseName.isEmpty())
+        LoadPicture(m_baseName + QLatin1String("_UP"));
     // The released picture comes back before a click may close the dialog.
     emit MouseUp();
     if (inside)

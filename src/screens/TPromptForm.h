@@ -1,12 +1,10 @@
 #pragma once
 
-#include <QDialog>
+#include "screens/TFadedDialog.h"
 
 #include <cstdint>
-#include <memory>
 
 class QLabel;
-class TFadeThread;
 class TImageButton;
 
 // The OK/Cancel question. One object serves one showing; its creator deletes it.
@@ -16,7 +14,7 @@ class TImageButton;
 // Escape and a close by the window system count as Cancel, so no poller waits for ever.
 // The dialog fades out before it hides: when ModalResult turns non-zero the caller
 // sees it only after the fade-out, inside the same event processing.
-class TPromptForm : public QDialog
+class TPromptForm : public TFadedDialog
 {
     Q_OBJECT
 
@@ -28,32 +26,21 @@ public:
     void ShowPrompt(const QString &text);
     int ShowPromptModal(const QString &text);
 
-    int ModalResult() const { return m_modalResult; }
     bool IsModalPrompt() const { return m_modal; }
-    // Null once the dialog has closed.
-    TFadeThread *FadeThread() const { return m_fade.get(); }
 
     void OkButtonClick();
     void CancelButtonClick();
-    void OkButtonMouseDown();
-    void OkButtonMouseUp();
-    void CancelButtonMouseDown();
-    void CancelButtonMouseUp();
-
-    void done(int result) override;
-    void reject() override;
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
-    void FormShow();
-
     QLabel *m_message = nullptr;
     TImageButton *m_okButton = nullptr;
     TImageButton *m_cancelButton = nullptr;
-    std::unique_ptr<TFadeThread> m_fade;
-    int m_modalResult = 0;
     bool m_modal = false;
-    bool m_closing = false;
 };
+
+// The two ways the screens ask a question; both return 1 (OK) or 2 (Cancel).
+// Polled: the dialog is shown without blocking and its result read in a loop that keeps
+// processing events (timer ticks and other handlers run meanwhile), 1 ms apart.
+int ShowPolledPrompt(const QString &text);
+// Modal: the dialog's own modal loop.
+int ShowModalPrompt(const QString &text);

@@ -1,22 +1,18 @@
 #include "screens/TResetCmdForm.h"
 
-#include "core/WidgetPlacement.h"
-
 #include "screens/TorvanCmdCtrl.h"
+#include "screens/TCaptionButton.h"
+#include "screens/UiFonts.h"
 #include "ergometer/TorvanCmdTexts.h"
 #include "screens/MessageBoxes.h"
-#include "screens/TFadeThread.h"
 
 #include <QButtonGroup>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
-#include <QShowEvent>
 #include <QStyle>
 #include <QTimer>
 
@@ -26,9 +22,7 @@ namespace {
 
 QFont Tahoma(int pixelHeight)
 {
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(pixelHeight);
-    return font;
+    return UiFonts::Tahoma(pixelHeight);
 }
 
 struct TypeButton
@@ -50,27 +44,12 @@ constexpr TypeButton TypeButtons[] = {
 } // namespace
 
 TResetCmdForm::TResetCmdForm(QWidget *owner, TorvanCmdCtrl *controller)
-    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), m_controller(controller)
+    : TFadedDialog(owner, QStringLiteral("ResetCmdForm"), QSize(509, 391)), m_controller(controller)
 {
-    setObjectName(QStringLiteral("ResetCmdForm"));
     setWindowTitle(QStringLiteral("Change Control Mode"));
-    // Only the panels show; the rest of the window is see-through.
-    setAttribute(Qt::WA_TranslucentBackground);
-    setFixedSize(509, 391);
     setFont(Tahoma(11));
-
-    auto *shadow = new QFrame(this);
-    shadow->setObjectName(QStringLiteral("Panel2"));
-    shadow->setGeometry(8, 0, 493, 385);
-    shadow->setAutoFillBackground(true);
-    QPalette black = shadow->palette();
-    black.setColor(QPalette::Window, Qt::black);
-    shadow->setPalette(black);
-
-    auto *face = new QFrame(this);
-    face->setObjectName(QStringLiteral("Panel1"));
-    face->setGeometry(0, 0, 489, 377);
-    face->setAutoFillBackground(true);
+    SetEscapeResult(ResultAbort);
+    QFrame *face = FrontPanel();
 
     m_mainLabel = new QLabel(QStringLiteral("Initializing serial port..."), face);
     m_mainLabel->setObjectName(QStringLiteral("MainLabel"));
@@ -110,7 +89,7 @@ TResetCmdForm::TResetCmdForm(QWidget *owner, TorvanCmdCtrl *controller)
     m_typeButtons = new QButtonGroup(this);
     m_typeButtons->setExclusive(true);
     for (const TypeButton &b : TypeButtons) {
-        auto *button = new QPushButton(QString::fromLatin1(b.caption), m_typeGroupBox);
+        auto *button = new TCaptionButton(QString::fromLatin1(b.caption), m_typeGroupBox);
         button->setObjectName(QLatin1String(b.name));
         button->setGeometry(b.left, b.top, 177, 64);
         button->setFont(Tahoma(19));
@@ -125,8 +104,6 @@ TResetCmdForm::TResetCmdForm(QWidget *owner, TorvanCmdCtrl *controller)
     m_pointTimer->setObjectName(QStringLiteral("PointTimer"));
     m_pointTimer->setInterval(1000);
     connect(m_pointTimer, &QTimer::timeout, this, &TResetCmdForm::PointTimerTimer);
-
-    m_fade = std::make_unique<TFadeThread>(true, 2, this);
 }
 
 TResetCmdForm::~TResetCmdForm() = default;
@@ -212,30 +189,11 @@ void TResetCmdForm::reject()
     // is under way.
     if (m_controller != nullptr && m_controller->IsSaving())
         return;
-    done(ResultAbort);
+    TFadedDialog::reject();
 }
 
 void TResetCmdForm::done(int result)
 {
-    if (m_closing || m_closed)
-        return;
-    m_closing = true;
     m_pointTimer->stop();
-    if (m_fade) {
-        m_fade->FadeOutAndWait();
-        m_fade.reset();
-    }
-    m_closed = true;
-    m_closing = false;
-    QDialog::done(result);
-}
-
-void TResetCmdForm::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (event->spontaneous())
-        return;
-    CentreOnScreen(this);
-    if (m_fade)
-        m_fade->FadeIn();
+    TFadedDialog::done(result);
 }

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QDialog>
+#include "screens/TFadedDialog.h"
 
 #include <cstdint>
-#include <memory>
 
 class QButtonGroup;
 class QGroupBox;
@@ -11,13 +10,12 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTimer;
-class TFadeThread;
 class TorvanCmdCtrl;
 
 // The control-mode dialog: status line, progress, the four control modes, Save and
 // Abort. Closes with 1 after a completed change and 3 on Abort (also on Escape or a
 // close by the window system, which a plain dialog would end with 0).
-class TResetCmdForm : public QDialog
+class TResetCmdForm : public TFadedDialog
 {
     Q_OBJECT
 
@@ -44,19 +42,11 @@ public:
 
     bool IsPointTimerActive() const;
     int DotCount() const { return m_dotCount; }
-    TFadeThread *FadeThread() const { return m_fade.get(); }
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
-
     TorvanCmdCtrl *m_controller;
-    std::unique_ptr<TFadeThread> m_fade;
     int32_t m_dotCount = 0;
     bool m_inPointTimer = false;
-    bool m_closing = false;
-    bool m_closed = false;
 
     QLabel *m_mainLabel = nullptr;
     QProgressBar *m_progressBar = nullptr;

@@ -107,12 +107,16 @@ std::string CommandInterpreter::IdentityReply() const
            + std::to_string(m_config.revision);
 }
 
-std::string CommandInterpreter::FormatLabelled(double value)
+std::string CommandInterpreter::FormatLabelled(double value, V10Numbers form)
 {
-    // Four characters: "60.5", " 7.0", " 120"; larger numbers take more room.
+    // Four characters: "60.5", " 7.0", " 120" or "100.", " 72."; larger
+    // numbers take more room.
     char buffer[32];
     std::to_chars_result r;
-    if (std::fabs(value) < 99.95)
+    if (form == V10Numbers::WholeWithPoint) {
+        r = std::to_chars(buffer, buffer + sizeof buffer, long(std::lround(value)));
+        *r.ptr++ = '.';
+    } else if (std::fabs(value) < 99.95)
         r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 1);
     else
         r = std::to_chars(buffer, buffer + sizeof buffer, long(std::lround(value)));
@@ -305,7 +309,7 @@ void CommandInterpreter::HandleReading(const std::string &which, Clock::time_poi
             {"pedal", "rpmres"}, {"pulse", "bpmres"}, {"power", "pwrres"}, {"force", "frcres"}};
         for (const auto &[command, label] : labels)
             if (which == command)
-                text = std::string(label) + "=" + FormatLabelled(value);
+                text = std::string(label) + "=" + FormatLabelled(value, m_config.v10Numbers);
     } else {
         text = std::to_string(std::lround(value));
     }
@@ -345,6 +349,15 @@ std::optional<Personality> ParsePersonality(std::string_view name)
     for (const auto &[text, personality] : names)
         if (text == name)
             return personality;
+    return std::nullopt;
+}
+
+std::optional<V10Numbers> ParseV10Numbers(std::string_view name)
+{
+    if (name == "tenths")
+        return V10Numbers::Tenths;
+    if (name == "point")
+        return V10Numbers::WholeWithPoint;
     return std::nullopt;
 }
 

@@ -27,7 +27,7 @@ public:
 
     // Reply texts, exposed for tests.
     std::string IdentityReply() const;
-    static std::string FormatLabelled(double value);
+    static std::string FormatLabelled(double value, V10Numbers form = V10Numbers::Tenths);
 
 private:
     void HandleLine(const std::string &line, Clock::time_point now, std::vector<Output> &out);

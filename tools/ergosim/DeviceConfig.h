@@ -30,6 +30,16 @@ std::optional<Personality> ParsePersonality(std::string_view name);
 std::string PersonalityName(Personality personality);
 std::vector<std::string> PersonalityNames();
 
+// How a version-10 device writes a reading into its four-character field.
+enum class V10Numbers
+{
+    Tenths,          // "60.5", " 7.2" (blank-padded), " 120"
+    WholeWithPoint,  // "100.", " 72.", "  7." (rounded, ending in a point)
+};
+
+// "tenths", "point".
+std::optional<V10Numbers> ParseV10Numbers(std::string_view name);
+
 struct DeviceConfig
 {
     Personality personality = Personality::V11;
@@ -39,6 +49,7 @@ struct DeviceConfig
     std::string identityLineEnd = "\n";
     // What a version-11 or -12 device answers to "cmdtype" (Kira personalities: 4).
     int commandType = 2;
+    V10Numbers v10Numbers = V10Numbers::Tenths;
     // Echo every byte received until 0x14 arrives.
     bool echo = false;
     // Seed of the garbage personality and the pedal-rate jitter.

@@ -36,6 +36,9 @@ Options:
   --crlf                "\r\n" between model and version line instead of "\n"
   --cmdtype N           answer of a v11 or v12 device to "cmdtype" (default: 2)
   --echo                echo every byte received until 0x14 arrives
+  --v10-numbers FORM    how a v10 device writes its readings: tenths ("60.5",
+                        " 7.2", " 120") or point (whole, ending in a point:
+                        "100.", " 72.") (default: tenths)
   --seed N              seed of the pedal-rate wobble and the garbage replies
   --control-mode N      the control mode the device keeps (its service console
                         changes it): 0 PC / Terminal, the device answers as its
@@ -293,6 +296,14 @@ int main(int argc, char **argv)
             device.commandType = std::atoi(value().c_str());
         } else if (arg == "--echo") {
             device.echo = true;
+        } else if (arg == "--v10-numbers") {
+            const std::string name = value();
+            const auto form = ParseV10Numbers(name);
+            if (!form) {
+                std::fprintf(stderr, "ergosim: unknown v10 number form %s\n", name.c_str());
+                return 2;
+            }
+            device.v10Numbers = *form;
         } else if (arg == "--seed") {
             device.seed = unsigned(std::strtoul(value().c_str(), nullptr, 10));
         } else if (arg == "--control-mode") {

@@ -1,6 +1,7 @@
 // The database object on its own: paths, keys, identifiers, the change counter
 // and the maintenance operations.
 #include "RecordingReporter.h"
+#include "support/ScopedEnv.h"
 #include "TestDb.h"
 
 #include "database/CKytDatabase_SQLite.h"
@@ -25,31 +26,6 @@ protected:
     TempDir m_dir;
     std::string m_path;
     CKytDatabase_SQLite m_db{"Kyt Database v.3.0"};
-};
-
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char *name, const char *value) : m_name(name)
-    {
-        if (const char *old = std::getenv(name))
-            m_old = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (m_old)
-            setenv(m_name, m_old->c_str(), 1);
-        else
-            unsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    std::optional<std::string> m_old;
 };
 
 } // namespace

@@ -124,6 +124,8 @@ TEST(LegacyFormat, ReadsAFileEncryptedWithoutTheLibraryAndKeepsItsFormat)
     ASSERT_EQ(sqlite3_exec(db.GetHandle(), "INSERT INTO t VALUES (3, 'three'); DELETE FROM t WHERE a = 100;", nullptr,
                            nullptr, nullptr),
               SQLITE_OK);
+    // An index made at attachment is written in the same layout.
+    ASSERT_TRUE(db.AddIndexesIfMissing({{"t_a", "t", "a"}})) << db.LastError();
     db.Close();
 
     ExpectLegacyFile(older, BuiltInKey());
@@ -132,6 +134,7 @@ TEST(LegacyFormat, ReadsAFileEncryptedWithoutTheLibraryAndKeepsItsFormat)
     RawConnection raw(back);
     EXPECT_EQ(raw.Scalar("PRAGMA integrity_check"), "ok");
     EXPECT_EQ(raw.Scalar("SELECT group_concat(b, ',') FROM (SELECT b FROM t ORDER BY a)"), "one,two,three");
+    EXPECT_EQ(raw.Scalar("SELECT b FROM t INDEXED BY t_a WHERE a = 3"), "three");
 }
 
 TEST(LegacyFormat, RekeyKeepsTheLegacyLayout)

@@ -158,12 +158,13 @@ TEST_F(ComPortTest, WriteUnderXoffFailsWithinItsBound)
     EXPECT_GE(Elapsed(start), 250ms);
     EXPECT_NE(port.LastError().find("timed out"), std::string::npos) << port.LastError();
 
-    // XON lets the line work again; what was held back is not sent later.
+    // The write reported that it did not go out, and left no part of it to
+    // follow on XON; sent again, the command reaches the device whole and once.
     peer.Send("\x11");
     std::this_thread::sleep_for(50ms);
-    peer.Receive(200ms);
-    ASSERT_TRUE(port.Write("power 100\r")) << port.LastError();
-    EXPECT_EQ(peer.Receive(200ms), "power 100\r");
+    EXPECT_EQ(peer.Receive(200ms), "");
+    ASSERT_TRUE(port.Write("force 12.50\r")) << port.LastError();
+    EXPECT_EQ(peer.Receive(200ms), "force 12.50\r");
 }
 
 TEST_F(ComPortTest, CloseKeepsWhatWasWrittenButClosesAtOnceUnderXoff)

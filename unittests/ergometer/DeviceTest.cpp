@@ -211,6 +211,30 @@ TEST_F(DeviceObjectOnSimulator, SettingsQueuedJustBeforeDeletionStillGoOut)
     EXPECT_EQ(sim->State().power, 50);
 }
 
+TEST_F(DeviceObjectOnSimulator, ASettingHeldBackByXoffIsSentAfterXonInOrder)
+{
+    std::unique_ptr<Torvan447E> bike = Connect();
+    ASSERT_NE(bike, nullptr);
+    ASSERT_TRUE(bike->HasWorker());
+    sim->SendXoff();
+    const auto xoff = Clock::now();
+    std::this_thread::sleep_for(1s);
+    bike->SetPower(123);
+    std::this_thread::sleep_for(1s);
+    bike->SetPulseReference(130);
+    bike->SetPower(124);
+    std::this_thread::sleep_until(xoff + 5s);
+    EXPECT_EQ(SettingsIn(sim->Commands()), std::vector<std::string>{}); // nothing passed the XOFF
+    sim->SendXon();
+
+    ASSERT_TRUE(Eventually([&] { return sim->State().power == 124; }, 15s));
+    EXPECT_EQ(SettingsIn(sim->Commands()),
+              (std::vector<std::string>{"power 123\r", "pulse ref 130\r", "power 124\r"}));
+    // Polling goes on as before.
+    sim->ClearLog();
+    EXPECT_TRUE(sim->WaitForCommand(IsPoll, 5s));
+}
+
 TEST_F(DeviceObjectOnSimulator, DeletionIsBoundedOnALineHeldByXoff)
 {
     std::unique_ptr<Torvan447E> bike = Connect();

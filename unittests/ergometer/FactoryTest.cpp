@@ -377,16 +377,28 @@ protected:
 
 TEST_F(ReadingsOnSimulator, EachVersionReadsTheSimulatorsValues)
 {
-    struct Case { Personality personality; ergosim::Readings values; int32_t rpm, pulse, power, force; };
+    struct Case
+    {
+        Personality personality;
+        ergosim::Readings values;
+        int32_t rpm, pulse, power, force;
+        ergosim::V10Numbers form = ergosim::V10Numbers::Tenths;
+    };
     const Case cases[] = {
         {Personality::V3, {62, 0, 120, 30}, 62, 0, 120, 30},
         {Personality::V10, {60.5, 0.4, 119.6, 29.5}, 60, 0, 120, 29},
+        // " 9.6", " 7.2", " 100", " 7.0": blank-padded fields.
+        {Personality::V10, {9.6, 7.2, 100, 7}, 10, 7, 100, 7},
+        // " 60.", "  7.", "100.", " 12.": whole numbers ending in a point.
+        {Personality::V10, {60.4, 7.2, 99.6, 12}, 60, 7, 100, 12, ergosim::V10Numbers::WholeWithPoint},
         {Personality::V11, {62, 0, 120, 30}, 62, 0, 120, 30},
         {Personality::V20, {55, 0, 75, 12}, 55, 0, 75, 12},
     };
     for (const Case &c : cases) {
         SimulatedErgometers local;
-        ergosim::Simulator &s = local.Add("COM3", SimulatedErgometers::Config(c.personality));
+        ergosim::DeviceConfig config = SimulatedErgometers::Config(c.personality);
+        config.v10Numbers = c.form;
+        ergosim::Simulator &s = local.Add("COM3", config);
         s.SetReadings(c.values);
         auto protocol = TorvanFactory::Instance().CreateInterface("COM3");
         ASSERT_NE(protocol, nullptr);

@@ -1,8 +1,8 @@
-#include "screens/DialogImages.h"
 #include "screens/TFadeThread.h"
 #include "screens/TImageButton.h"
 #include "screens/TPromptForm.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -169,18 +169,52 @@ TEST(PromptFormButtons, TheFirstAnswerWinsOverOnesGivenDuringTheFadeOut)
     EXPECT_EQ(prompt.ModalResult(), 1);
 }
 
-TEST(DialogImagesTest, TheFourButtonPicturesExistAndDifferWhenPressed)
+} // namespace
+
+namespace {
+
+TPromptForm *OpenPrompt()
 {
-    for (const char *button : {"PNG_OK", "PNG_CANCEL"}) {
-        const QImage up = DialogImages::Load(QLatin1String(button) + QStringLiteral("_UP")).toImage();
-        const QImage down = DialogImages::Load(QLatin1String(button) + QStringLiteral("_DOWN")).toImage();
-        EXPECT_EQ(up.size(), QSize(128, 128)) << button;
-        EXPECT_EQ(down.size(), QSize(128, 128)) << button;
-        EXPECT_NE(up, down) << button;
-    }
-    EXPECT_NE(DialogImages::Load(QStringLiteral("PNG_OK_UP")).toImage(),
-              DialogImages::Load(QStringLiteral("PNG_CANCEL_UP")).toImage());
-    EXPECT_TRUE(DialogImages::Load(QStringLiteral("PNG_NONE")).isNull());
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *prompt = qobject_cast<TPromptForm *>(w); prompt != nullptr && prompt->isVisible())
+            return prompt;
+    return nullptr;
 }
+
+struct HelperCase
+{
+    const char *button;
+    int expected;
+};
+
+class PromptHelpers : public ::testing::TestWithParam<HelperCase>
+{
+};
+
+TEST_P(PromptHelpers, PolledAndModalPromptsGiveTheAnswerAndTimersRunMeanwhile)
+{
+    for (bool polled : {true, false}) {
+        int ticks = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+        ticker.start(5);
+        QTimer::singleShot(150, qApp, [&] {
+            TPromptForm *prompt = OpenPrompt();
+            ASSERT_NE(prompt, nullptr);
+            QTest::mouseClick(prompt->findChild<TImageButton *>(QLatin1String(GetParam().button)), Qt::LeftButton);
+        });
+        const QString text = QStringLiteral("Stop?");
+        EXPECT_EQ(polled ? ShowPolledPrompt(text) : ShowModalPrompt(text), GetParam().expected) << polled;
+        EXPECT_GT(ticks, 3) << "ticks ran while the prompt was open";
+        EXPECT_EQ(OpenPrompt(), nullptr) << "deleted";
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, PromptHelpers,
+                         ::testing::Values(HelperCase{"OkButton", 1}, HelperCase{"CancelButton", 2}),
+                         [](const ::testing::TestParamInfo<HelperCase> &info) {
+                             return std::string(info.param.button);
+                         });
 
 } // namespace

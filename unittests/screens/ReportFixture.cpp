@@ -259,7 +259,7 @@ QString ReportFixture::TaggedLanguageFile(const QStringList &drop)
 
 void ReportFixture::KeepForLooking(const QString &file)
 {
-    const QString folder = qEnvironmentVariable("TORVAN_SHOT_DIR");
+    const QString folder = qEnvironmentVariable("TORVAN_SHOTS_DIR");
     if (folder.isEmpty())
         return;
     QDir().mkpath(folder);

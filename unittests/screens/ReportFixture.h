@@ -88,7 +88,7 @@ protected:
     // True when some line of the text holds the caption followed by the value, with only
     // spaces between them.
     static bool Pairs(const QString &text, const QString &caption, const QString &value);
-    // Copies the file to $TORVAN_SHOT_DIR (when set), for a person to look at.
+    // Copies the file to $TORVAN_SHOTS_DIR (when set), for a person to look at.
     static void KeepForLooking(const QString &file);
 
     // A copy of the English file whose every entry reads "Context/Key", so a text shows

@@ -7,6 +7,7 @@
 #include "analysis/WhoAnalyze.h"
 #include "analysis/YmcaAnalyze.h"
 #include "screens/ReportOutputForm.h"
+#include "support/ScopedEnv.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -17,7 +18,27 @@
 #include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QPainter>
+#include <QTest>
 #include <QTimer>
+
+namespace {
+
+// The dialog as the screen shows it: centred over a page of the screen's size.
+void ShootOverPage(const QSize &screen, const QString &name, QWidget &dialog)
+{
+    const QString folder = qEnvironmentVariable("TORVAN_SHOTS_DIR");
+    if (folder.isEmpty())
+        return;
+    QImage shot(screen, QImage::Format_RGB32);
+    shot.fill(QColor(0x5A, 0x6B, 0x7D));
+    QPainter painter(&shot);
+    painter.drawPixmap((screen.width() - dialog.width()) / 2, (screen.height() - dialog.height()) / 2, dialog.grab());
+    painter.end();
+    shot.save(QStringLiteral("%1/%2_%3x%4.png").arg(folder, name).arg(screen.width()).arg(screen.height()));
+}
+
+} // namespace
 
 class ReportOutput : public ReportFixture
 {
@@ -207,7 +228,7 @@ TEST_F(ReportOutput, PreviewShowsThePage)
         auto *preview = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
         ASSERT_NE(preview, nullptr);
         title = preview->windowTitle();
-        const QString folder = qEnvironmentVariable("TORVAN_SHOT_DIR");
+        const QString folder = qEnvironmentVariable("TORVAN_SHOTS_DIR");
         for (const QSize size : {QSize(1280, 800), QSize(1024, 768)}) {
             preview->resize(size);
             if (!folder.isEmpty())
@@ -224,10 +245,12 @@ TEST_F(ReportOutput, PreviewShowsThePage)
 TEST_F(ReportOutput, EnvironmentForcesAPdfFileWithoutDialogs)
 {
     const QString file = m_dir.File(QStringLiteral("forced.pdf"));
-    qputenv("TORVAN_REPORT_PDF", file.toUtf8());
     m_system.SetDialogs(nullptr);
-    const ReportOutcome outcome = PrintKind(5, {});
-    qunsetenv("TORVAN_REPORT_PDF");
+    ReportOutcome outcome;
+    {
+        const ScopedEnv forced("TORVAN_REPORT_PDF", file.toUtf8().constData());
+        outcome = PrintKind(5, {});
+    }
     EXPECT_TRUE(outcome.Done());
     ExpectA4OnePage(file, QStringLiteral("ManualReport"));
 }
@@ -300,9 +323,8 @@ TEST_F(ReportOutput, OutputOptionsDialog)
     form.show();
     for (QPushButton *button : {preview, file, ok})
         EXPECT_GE(button->height(), 48);
-    const QString folder = qEnvironmentVariable("TORVAN_SHOT_DIR");
-    if (!folder.isEmpty())
-        form.grab().save(folder + QStringLiteral("/output-options-no-printer.png"));
+    for (const QSize screen : {QSize(1280, 800), QSize(1024, 768)})
+        ShootOverPage(screen, QStringLiteral("output-options-no-printer"), form);
 
     edit->clear();
     EXPECT_FALSE(ok->isEnabled());
@@ -315,6 +337,9 @@ TEST_F(ReportOutput, OutputOptionsDialog)
     EXPECT_TRUE(withPrinter.findChild<QPushButton *>(QStringLiteral("PrinterButton"))->isChecked());
     EXPECT_EQ(withPrinter.Options().destination, ReportOutputOptions::Destination::Printer);
     withPrinter.show();
-    if (!folder.isEmpty())
-        withPrinter.grab().save(folder + QStringLiteral("/output-options-printer.png"));
+    ShootOverPage(QSize(1280, 800), QStringLiteral("output-options-printer"), withPrinter);
+
+    // Escape cancels.
+    QTest::keyClick(&withPrinter, Qt::Key_Escape);
+    EXPECT_EQ(withPrinter.ModalResult(), ReportOutputForm::ResultCancel);
 }

@@ -138,9 +138,23 @@ TEST_F(Interpreter, ReadingsPlainOrLabelled)
     EXPECT_EQ(Answer("pulse\r"), "bpmres= 7.0\r\n");
 
     struct Case { double value; const char *text; };
-    const Case cases[] = {{60.5, "60.5"}, {0, " 0.0"}, {99.96, " 100"}, {12345, "12345"}, {-5, "-5.0"}};
+    const Case cases[] = {{60.5, "60.5"}, {0, " 0.0"}, {7.2, " 7.2"}, {99.96, " 100"}, {12345, "12345"}, {-5, "-5.0"}};
     for (const Case &c : cases)
         EXPECT_EQ(CommandInterpreter::FormatLabelled(c.value), c.text);
+    const Case pointCases[] = {{100, "100."}, {99.6, "100."}, {72.4, " 72."}, {7.2, "  7."}, {0, "  0."}, {1234, "1234."}};
+    for (const Case &c : pointCases)
+        EXPECT_EQ(CommandInterpreter::FormatLabelled(c.value, V10Numbers::WholeWithPoint), c.text);
+
+    // A device set to the point form answers in it.
+    DeviceConfig point;
+    point.personality = Personality::V10;
+    point.v10Numbers = V10Numbers::WholeWithPoint;
+    Make(point);
+    interpreter->SetReadings({60.5, 7.2, 100, 12.4});
+    EXPECT_EQ(Answer("pedal\rpulse\rpower\rforce\r"), "rpmres= 61.\r\nbpmres=  7.\r\npwrres=100.\r\nfrcres= 12.\r\n");
+    EXPECT_EQ(ParseV10Numbers("point"), V10Numbers::WholeWithPoint);
+    EXPECT_EQ(ParseV10Numbers("tenths"), V10Numbers::Tenths);
+    EXPECT_EQ(ParseV10Numbers("dots"), std::nullopt);
 }
 
 TEST_F(Interpreter, PollScriptsApplyToOnePollEach)

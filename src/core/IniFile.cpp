@@ -1,0 +1,183 @@
+#include "core/IniFile.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+
+constexpr char kBom[] = "\xEF\xBB\xBF";
+
+bool SameName(QByteArrayView a, QByteArrayView b)
+{
+    return a.size() == b.size() && QByteArray::fromRawData(a.data(), a.size()).compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// "[name]" with blanks allowed around the name and anything after the last ']' ignored.
+std::optional<QByteArray> SectionName(const QByteArray &line)
+{
+    const QByteArray text = line.trimmed();
+    if (!text.startsWith('['))
+        return std::nullopt;
+    const qsizetype close = text.lastIndexOf(']');
+    if (close < 1)
+        return std::nullopt;
+    return text.mid(1, close - 1).trimmed();
+}
+
+struct KeyLine
+{
+    QByteArray key;
+    QByteArray value;
+};
+
+// Comments and lines without '=' are kept but never match a key.
+std::optional<KeyLine> ParseKeyLine(const QByteArray &line)
+{
+    const QByteArray text = line.trimmed();
+    if (text.isEmpty() || text.startsWith(';') || text.startsWith('#') || SectionName(text))
+        return std::nullopt;
+    const qsizetype eq = text.indexOf('=');
+    if (eq < 0)
+        return std::nullopt;
+    return KeyLine{text.left(eq).trimmed(), text.mid(eq + 1).trimmed()};
+}
+
+QByteArray Unquoted(const QByteArray &value)
+{
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        return value.mid(1, value.size() - 2);
+    return value;
+}
+
+QByteArray OneLine(QByteArrayView text)
+{
+    QByteArray out = text.toByteArray();
+    out.replace('\n', ' ');
+    return out;
+}
+
+// What the reader makes of a value as it stands in a line.
+QByteArray ReadBack(const QByteArray &written)
+{
+    return Unquoted(written.trimmed());
+}
+
+} // namespace
+
+IniFile::IniFile(QByteArrayView content)
+{
+    QByteArrayView rest = content;
+    if (rest.startsWith(QByteArrayView(kBom, 3))) {
+        m_bom = true;
+        rest = rest.sliced(3);
+    }
+    m_crlf = rest.contains(QByteArrayView("\r\n"));
+    while (!rest.isEmpty()) {
+        const qsizetype lf = rest.indexOf('\n');
+        QByteArrayView line = lf < 0 ? rest : rest.first(lf);
+        rest = lf < 0 ? QByteArrayView() : rest.sliced(lf + 1);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        m_lines.push_back(line.toByteArray());
+    }
+}
+
+IniFile IniFile::Load(const QString &path, bool *exists)
+{
+    QFile file(path);
+    const bool opened = file.open(QIODevice::ReadOnly);
+    if (exists)
+        *exists = opened;
+    if (!opened)
+        return IniFile();
+    return IniFile(file.readAll());
+}
+
+std::optional<IniFile::Range> IniFile::FindSection(QByteArrayView section) const
+{
+    for (size_t i = 0; i < m_lines.size(); ++i) {
+        const std::optional<QByteArray> name = SectionName(m_lines[i]);
+        if (!name || !SameName(*name, section))
+            continue;
+        size_t end = i + 1;
+        while (end < m_lines.size() && !SectionName(m_lines[end]))
+            ++end;
+        return Range{i, end};
+    }
+    return std::nullopt;
+}
+
+std::optional<size_t> IniFile::FindKey(const Range &range, QByteArrayView key) const
+{
+    for (size_t i = range.header + 1; i < range.end; ++i) {
+        const std::optional<KeyLine> line = ParseKeyLine(m_lines[i]);
+        if (line && SameName(line->key, key))
+            return i;
+    }
+    return std::nullopt;
+}
+
+std::optional<QByteArray> IniFile::Value(QByteArrayView section, QByteArrayView key) const
+{
+    const std::optional<Range> range = FindSection(section);
+    if (!range)
+        return std::nullopt;
+    const std::optional<size_t> at = FindKey(*range, key);
+    if (!at)
+        return std::nullopt;
+    return Unquoted(ParseKeyLine(m_lines[*at])->value);
+}
+
+void IniFile::SetValue(QByteArrayView section, QByteArrayView key, QByteArrayView value)
+{
+    const QByteArray sectionName = OneLine(section);
+    const QByteArray keyName = OneLine(key);
+    QByteArray text = OneLine(value);
+    // Blanks at either end, or quotes around the whole, would be lost on reading.
+    if (ReadBack(text) != text)
+        text = '"' + text + '"';
+
+    const std::optional<Range> range = FindSection(sectionName);
+    if (!range) {
+        m_lines.push_back('[' + sectionName + ']');
+        m_lines.push_back(keyName + '=' + text);
+        return;
+    }
+    if (const std::optional<size_t> at = FindKey(*range, keyName)) {
+        // The key keeps its spelling from the file.
+        m_lines[*at] = ParseKeyLine(m_lines[*at])->key + '=' + text;
+        return;
+    }
+    // After the section's last non-blank line, so blank lines between sections stay.
+    size_t insertAt = range->end;
+    while (insertAt > range->header + 1 && m_lines[insertAt - 1].trimmed().isEmpty())
+        --insertAt;
+    m_lines.insert(m_lines.begin() + qsizetype(insertAt), keyName + '=' + text);
+}
+
+QByteArray IniFile::ToBytes() const
+{
+    const QByteArray eol = m_crlf ? QByteArray("\r\n") : QByteArray("\n");
+    QByteArray out;
+    if (m_bom)
+        out.append(kBom, 3);
+    for (const QByteArray &line : m_lines)
+        out.append(line).append(eol);
+    return out;
+}
+
+bool IniFile::Save(const QString &path, QString *error) const
+{
+    QSaveFile file(path);
+    const QByteArray bytes = ToBytes();
+    // commit() alone lets a short write through (disk full, file-size limit): the
+    // flush and the size check catch it while the old file is still in place.
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush()
+        && file.size() == bytes.size();
+    if (written && file.commit())
+        return true;
+    if (error)
+        *error = file.error() == QFileDevice::NoError ? QStringLiteral("The file was not written whole.") : file.errorString();
+    file.cancelWriting();
+    return false;
+}

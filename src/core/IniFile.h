@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+// An initialisation file read and written the way Windows' profile functions do it:
+// sections in square brackets, "key=value" lines, names matched without regard to
+// ASCII letter case, the first of duplicate sections or keys wins. A write changes the
+// value in place or appends the key to its section (creating the section at the end),
+// and every other line - comments, unknown sections and keys, blank lines - stays as
+// it was. Values are bytes; what they encode is the caller's business.
+class IniFile
+{
+public:
+    IniFile() = default;
+    // Splits at line feeds; a carriage return before one is dropped. A leading UTF-8
+    // byte-order mark is set aside and written back.
+    explicit IniFile(QByteArrayView content);
+
+    // The file's content, or an empty file when it cannot be read. `exists` tells
+    // whether there was a file to read.
+    static IniFile Load(const QString &path, bool *exists = nullptr);
+
+    // The value with blanks around it trimmed and one pair of surrounding quotes
+    // (both " or both ') removed; nullopt when the section or key is missing.
+    std::optional<QByteArray> Value(QByteArrayView section, QByteArrayView key) const;
+
+    // The value reads back as given: it is put in double quotes when blanks at its
+    // ends or quotes around it would otherwise be lost. Line feeds would start new
+    // lines, so they become blanks.
+    void SetValue(QByteArrayView section, QByteArrayView key, QByteArrayView value);
+
+    // Lines end as the loaded file's did (CR LF when it had any), a new file's with LF.
+    QByteArray ToBytes() const;
+
+    // Replaces the file atomically: the old file stays whole when anything fails.
+    // On failure `error` gets the system's reason.
+    bool Save(const QString &path, QString *error = nullptr) const;
+
+    const std::vector<QByteArray> &Lines() const { return m_lines; }
+
+private:
+    // Index range [begin, end) of the lines after the section's header; nullopt when absent.
+    struct Range
+    {
+        size_t header;
+        size_t end;
+    };
+    std::optional<Range> FindSection(QByteArrayView section) const;
+    std::optional<size_t> FindKey(const Range &range, QByteArrayView key) const;
+
+    std::vector<QByteArray> m_lines;
+    bool m_crlf = false;
+    bool m_bom = false;
+};

@@ -1,0 +1,348 @@
+// "Settings.ini": the profile-file rules of IniFile and the thirteen keys of the
+// settings reader and writer.
+#include "support/ScopedEnv.h"
+#include "support/TempDir.h"
+
+#include "core/CKytSettings.h"
+#include "core/CKytSettingsCtrl.h"
+#include "core/IniFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// Every file write of this process beyond `bytes` fails, as on a full disk.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+struct Lookup
+{
+    const char *section;
+    const char *key;
+    std::optional<QByteArray> value;
+};
+
+} // namespace
+
+TEST(IniFile, LookupFollowsTheProfileRules)
+{
+    const IniFile ini(QByteArray(
+        "; a comment=not a key\r\n"
+        "orphan=before any section\r\n"
+        "[Settings]\r\n"
+        "  units   =   0  \r\n"
+        "Language=\"English.xml\"\r\n"
+        "Quoted='it''s'\r\n"
+        "Half=\"open\r\n"
+        "NoEquals\r\n"
+        "Empty=\r\n"
+        "Eq=a=b\r\n"
+        "units=second is ignored\r\n"
+        "[ database ] trailing text\r\n"
+        "Optional Path=/data/kyt.s3db\r\n"
+        "[SETTINGS]\r\n"
+        "Sounds=1\r\n"));
+
+    const Lookup table[] = {
+        {"Settings", "Units", QByteArray("0")},
+        {"SETTINGS", "UNITS", QByteArray("0")},
+        {"Settings", "Language", QByteArray("English.xml")},
+        {"Settings", "Quoted", QByteArray("it''s")},
+        {"Settings", "Half", QByteArray("\"open")},
+        {"Settings", "NoEquals", std::nullopt},
+        {"Settings", "Empty", QByteArray("")},
+        {"Settings", "Eq", QByteArray("a=b")},
+        {"Settings", "; a comment", std::nullopt},
+        {"Settings", "orphan", std::nullopt},
+        {"Database", "Optional Path", QByteArray("/data/kyt.s3db")},
+        {"Database", "optional path", QByteArray("/data/kyt.s3db")},
+        {"Database", "OptionalPath", std::nullopt},
+        {"Settings", "Sounds", std::nullopt}, // only the first [Settings] counts
+        {"Missing", "Units", std::nullopt},
+    };
+    for (const Lookup &row : table) {
+        SCOPED_TRACE(std::string(row.section) + "/" + row.key);
+        EXPECT_EQ(ini.Value(row.section, row.key), row.value);
+    }
+}
+
+TEST(IniFile, WritesInPlaceAppendToTheirSectionAndKeepEveryOtherLine)
+{
+    IniFile ini(QByteArray(
+        "\xEF\xBB\xBF; kept\r\n"
+        "[Settings]\r\n"
+        "  units = 0\r\n"
+        "Extra=x\r\n"
+        "\r\n"
+        "[Other]\r\n"
+        "Key=1\r\n"));
+    ini.SetValue("settings", "UNITS", "1");
+    ini.SetValue("Settings", "Sounds", "0");
+    ini.SetValue("Database", "Optional Path", "/a b/c\n[Injected]");
+    ini.SetValue("Other", "Spaced", " x ");
+    ini.SetValue("Other", "Quoted", "\"q\"");
+    EXPECT_EQ(ini.ToBytes(), QByteArray(
+        "\xEF\xBB\xBF; kept\r\n"
+        "[Settings]\r\n"
+        "units=1\r\n"
+        "Extra=x\r\n"
+        "Sounds=0\r\n"
+        "\r\n"
+        "[Other]\r\n"
+        "Key=1\r\n"
+        "Spaced=\" x \"\r\n"
+        "Quoted=\"\"q\"\"\r\n"
+        "[Database]\r\n"
+        "Optional Path=/a b/c [Injected]\r\n"));
+    EXPECT_EQ(ini.Value("Other", "Spaced"), QByteArray(" x "));
+    EXPECT_EQ(ini.Value("Other", "Quoted"), QByteArray("\"q\""));
+    EXPECT_EQ(ini.Value("Injected", "Key"), std::nullopt);
+
+    // Unchanged content comes back byte for byte; a file with LF lines keeps them.
+    const QByteArray lf("[A]\nx = 1 \n\n# note\n");
+    EXPECT_EQ(IniFile(lf).ToBytes(), lf);
+}
+
+class SettingsFileTest : public ::testing::Test
+{
+protected:
+    QString IniPath() const { return m_dir.File("Settings.ini"); }
+
+    CKytSettings ReadRecord()
+    {
+        CKytSettings record;
+        CKytSettingsCtrl reader(IniPath(), &record);
+        return record;
+    }
+
+    TempDir m_dir;
+    ScopedEnv m_common{"COMMONPROGRAMFILES", "/opt/common"};
+};
+
+TEST_F(SettingsFileTest, MissingFileGivesTheDefaultsAndTheFirstWriteOrdersSectionsAndKeys)
+{
+    CKytSettings record;
+    CKytSettingsCtrl ctrl(IniPath(), &record);
+    EXPECT_TRUE(record.Sounds);
+    EXPECT_TRUE(record.Units);
+    EXPECT_EQ(record.DatabasePath, "/opt/common/KytDB30/kyt.s3db");
+    EXPECT_EQ(record.Graphics, 0);
+    EXPECT_EQ(record.Language, "English.xml");
+    EXPECT_EQ(record.Encryption, 0);
+    EXPECT_EQ(record.SerialPort, "COM1");
+    EXPECT_EQ(record.PreviousUserID, -1);
+    EXPECT_EQ(record.PreviousProtocol, -1);
+    EXPECT_FALSE(record.Cooldown);
+    EXPECT_FALSE(record.AstrandAutomatic);
+    EXPECT_EQ(record.Resolution, 1);
+    EXPECT_EQ(record.TrainingMode, 0);
+
+    ASSERT_TRUE(ctrl.Save());
+    EXPECT_EQ(ReadAll(IniPath()), QByteArray(
+        "[Settings]\n"
+        "Sounds=1\n"
+        "Units=1\n"
+        "Graphics=0\n"
+        "Language=English.xml\n"
+        "SerialPort=COM1\n"
+        "Cooldown=0\n"
+        "AstrandAutomatic=0\n"
+        "Resolution=1\n"
+        "[Database]\n"
+        "Optional Path=/opt/common/KytDB30/kyt.s3db\n"
+        "Encryption=0\n"
+        "[PreviousUser]\n"
+        "ID=-1\n"
+        "Protocol=-1\n"
+        "[PreviousTraining]\n"
+        "Mode=0\n"));
+}
+
+TEST_F(SettingsFileTest, ValuesReadAsTheirTypeOrAsTheDefault)
+{
+    WriteAll(IniPath(),
+             "[settings]\n"
+             "units = 0\n"
+             "Sounds=0\n"
+             "Cooldown=2\n"
+             "AstrandAutomatic=yes\n"
+             "Resolution=abc\n"
+             "Graphics= 7 \n"
+             "SerialPort=\n"
+             "[Database]\n"
+             "Encryption=5\n"
+             "Optional Path=C:\\Data\\kyt.s3db\n"
+             "[PreviousUser]\n"
+             "ID=12abc\n"
+             "Protocol=-3\n"
+             "[PreviousTraining]\n"
+             "Mode=99999999999\n");
+    CKytSettings record;
+    CKytSettingsCtrl ctrl(IniPath(), &record);
+    EXPECT_FALSE(record.Units);
+    EXPECT_FALSE(record.Sounds);
+    EXPECT_TRUE(record.Cooldown);
+    EXPECT_FALSE(record.AstrandAutomatic);
+    EXPECT_EQ(record.Resolution, 1);
+    EXPECT_EQ(record.Graphics, 7);
+    EXPECT_EQ(record.SerialPort, "");
+    EXPECT_EQ(record.Encryption, 0);
+    EXPECT_EQ(record.DatabasePath, "C:/Data/kyt.s3db");
+    EXPECT_EQ(record.PreviousUserID, -1);
+    EXPECT_EQ(record.PreviousProtocol, -3);
+    EXPECT_EQ(record.TrainingMode, 0);
+
+    ASSERT_TRUE(ctrl.Save());
+    const IniFile written(ReadAll(IniPath()));
+    EXPECT_EQ(written.Value("Database", "Encryption"), QByteArray("0"));
+    EXPECT_EQ(written.Value("Settings", "Units"), QByteArray("0"));
+    EXPECT_EQ(written.Value("Settings", "Cooldown"), QByteArray("1"));
+}
+
+TEST_F(SettingsFileTest, AWriteKeepsTheLinesOfOthersAndTheFileItsLineEnds)
+{
+    const QByteArray before(
+        "; written by hand\r\n"
+        "[Settings]\r\n"
+        "Language=Deutsch.xml\r\n"
+        "Volume=11\r\n"
+        "\r\n"
+        "[Printer]\r\n"
+        "Name=Office\r\n"
+        "[Database]\r\n"
+        "; the shared file\r\n"
+        "Optional Path=/srv/kyt.s3db\r\n");
+    WriteAll(IniPath(), before);
+    CKytSettings record;
+    CKytSettingsCtrl ctrl(IniPath(), &record);
+    record.SetSerialPort(QStringLiteral("COM3"));
+    ASSERT_TRUE(ctrl.Save());
+    EXPECT_EQ(ReadAll(IniPath()), QByteArray(
+        "; written by hand\r\n"
+        "[Settings]\r\n"
+        "Language=Deutsch.xml\r\n"
+        "Volume=11\r\n"
+        "Sounds=1\r\n"
+        "Units=1\r\n"
+        "Graphics=0\r\n"
+        "SerialPort=COM3\r\n"
+        "Cooldown=0\r\n"
+        "AstrandAutomatic=0\r\n"
+        "Resolution=1\r\n"
+        "\r\n"
+        "[Printer]\r\n"
+        "Name=Office\r\n"
+        "[Database]\r\n"
+        "; the shared file\r\n"
+        "Optional Path=/srv/kyt.s3db\r\n"
+        "Encryption=0\r\n"
+        "[PreviousUser]\r\n"
+        "ID=-1\r\n"
+        "Protocol=-1\r\n"
+        "[PreviousTraining]\r\n"
+        "Mode=0\r\n"));
+}
+
+TEST_F(SettingsFileTest, TextsAreWrittenAsUtf8AndOldWindowsBytesStillRead)
+{
+    CKytSettings record;
+    CKytSettingsCtrl ctrl(IniPath(), &record);
+    const QString path = QStringLiteral("/home/jörg/Daten €/kyt.s3db");
+    record.SetDatabasePath(path);
+    record.SetLanguage(QStringLiteral("Français.xml"));
+    ASSERT_TRUE(ctrl.Save());
+    EXPECT_TRUE(ReadAll(IniPath()).contains("Optional Path=" + path.toUtf8() + "\n"));
+    EXPECT_EQ(ReadRecord().DatabasePath, path);
+    EXPECT_EQ(ReadRecord().Language, QStringLiteral("Français.xml"));
+
+    // An older program wrote its code page.
+    WriteAll(IniPath(), "[Database]\r\nOptional Path=C:\\J\xF6rg\\kyt.s3db\r\n[Settings]\r\nLanguage=Fran\xE7" "ais.xml\r\n");
+    EXPECT_EQ(ReadRecord().DatabasePath, QStringLiteral("C:/Jörg/kyt.s3db"));
+    EXPECT_EQ(ReadRecord().Language, QStringLiteral("Français.xml"));
+}
+
+TEST_F(SettingsFileTest, AFailedWriteIsReportedOnceAndLeavesTheOldFileWhole)
+{
+    const QByteArray before("[Settings]\nLanguage=English.xml\nResolution=0\n");
+    WriteAll(IniPath(), before);
+    CKytSettings record;
+    CKytSettingsCtrl ctrl(IniPath(), &record);
+    std::vector<QString> messages;
+    ctrl.SetReporter([&](const QString &m) { messages.push_back(m); });
+    record.Resolution = 2;
+    {
+        FileSizeLimit full(16);
+        EXPECT_FALSE(ctrl.Save());
+    }
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].contains(IniPath())) << messages[0].toStdString();
+    EXPECT_EQ(ReadAll(IniPath()), before);
+    EXPECT_EQ(m_dir.Path(), QFileInfo(IniPath()).absolutePath());
+    EXPECT_EQ(QDir(m_dir.Path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Settings.ini")});
+
+    // A folder that is not there.
+    CKytSettings other;
+    CKytSettingsCtrl nowhere(m_dir.File("missing/Settings.ini"), &other);
+    nowhere.SetReporter([&](const QString &m) { messages.push_back(m); });
+    EXPECT_FALSE(nowhere.Save());
+    EXPECT_EQ(messages.size(), 2u);
+
+    // Once there is room again, the write goes through.
+    EXPECT_TRUE(ctrl.Save());
+    EXPECT_EQ(ReadRecord().Resolution, 2);
+}
+
+TEST(SettingsDefaults, DatabasePathStandsInForTheWindowsFolder)
+{
+    {
+        ScopedEnv common("COMMONPROGRAMFILES", "C:\\Program Files\\Common Files\\");
+        EXPECT_EQ(CKytSettingsCtrl::DefaultDatabasePath(), "C:/Program Files/Common Files/KytDB30/kyt.s3db");
+    }
+    ScopedEnv common("COMMONPROGRAMFILES", nullptr);
+    {
+        ScopedEnv xdg("XDG_DATA_HOME", "/xdg/data");
+        EXPECT_EQ(CKytSettingsCtrl::DefaultDatabasePath(), "/xdg/data/KytDB30/kyt.s3db");
+    }
+    ScopedEnv xdg("XDG_DATA_HOME", "");
+    ScopedEnv home("HOME", "/home/tester");
+    EXPECT_EQ(CKytSettingsCtrl::DefaultDatabasePath(), "/home/tester/.local/share/KytDB30/kyt.s3db");
+}
