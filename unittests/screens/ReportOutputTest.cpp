@@ -6,6 +6,8 @@
 #include "analysis/PWCAnalyze.h"
 #include "analysis/WhoAnalyze.h"
 #include "analysis/YmcaAnalyze.h"
+#include "screens/ChartView.h"
+#include "screens/ReportChartPicture.h"
 #include "screens/ReportOutputForm.h"
 #include "support/ScopedEnv.h"
 
@@ -19,6 +21,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QPainter>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 
@@ -342,4 +345,49 @@ TEST_F(ReportOutput, OutputOptionsDialog)
     // Escape cancels.
     QTest::keyClick(&withPrinter, Qt::Key_Escape);
     EXPECT_EQ(withPrinter.ModalResult(), ReportOutputForm::ResultCancel);
+}
+
+// The analysis screen's charts go onto the page as vectors (their labels are text), on
+// white, and the charts on the screen keep their colour.
+TEST_F(ReportOutput, RealChartsOnThePage)
+{
+    ChartView pwcChart;
+    pwcChart.resize(1000, 265);
+    pwcChart.Model().LeftAxis().SetTitle(QStringLiteral("Heart rate [bpm]"));
+    pwcChart.Model().BottomAxis().SetTitle(QStringLiteral("Workload [W]"));
+    ChartSeries &line = pwcChart.Model().AddSeries(QStringLiteral("PWCLine"), ChartSeriesKind::Line);
+    line.SetColour(Qt::red);
+    line.AddXY(75, 125, QStringLiteral("PWC 150"));
+    line.AddXY(100, 140);
+    line.AddXY(116.67, 150);
+
+    ChartView testChart;
+    testChart.resize(1000, 265);
+    testChart.Model().LeftAxis().SetTitle(QStringLiteral("Pulse [bpm]"));
+    testChart.Model().BottomAxis().SetTitle(QStringLiteral("Time [min]"));
+    ChartSeries &hr = testChart.Model().AddSeries(QStringLiteral("HeartRateSeries"), ChartSeriesKind::FastLine);
+    hr.SetColour(Qt::red);
+    for (int s = 0; s <= 360; ++s)
+        hr.AddXY(s, 100 + s / 10 + (s % 7));
+
+    const QString pdf = WriteKind(4, QStringLiteral("PWCReport real charts"),
+                                  {ChartPicture(pwcChart), ChartPicture(testChart)});
+    const QString text = PdfText(pdf);
+    for (const char *label : {"Heart rate [bpm]", "Workload [W]", "Pulse [bpm]", "Time [min]"})
+        EXPECT_TRUE(text.contains(QLatin1String(label))) << label << "\n" << text.toStdString();
+    EXPECT_EQ(pwcChart.Model().Colour(), QColor(0xD6, 0xE3, 0xF4));
+    EXPECT_EQ(testChart.Model().Colour(), QColor(0xD6, 0xE3, 0xF4));
+
+    // On white: the page has none of the screen's blue.
+    QProcess raster;
+    raster.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("30"), QStringLiteral("-png"),
+                                              QStringLiteral("-singlefile"), pdf, m_dir.File(QStringLiteral("page"))});
+    ASSERT_TRUE(raster.waitForFinished(20000));
+    const QImage image(m_dir.File(QStringLiteral("page.png")));
+    ASSERT_FALSE(image.isNull());
+    int screenBlue = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            screenBlue += image.pixelColor(x, y) == QColor(0xD6, 0xE3, 0xF4);
+    EXPECT_EQ(screenBlue, 0);
 }
