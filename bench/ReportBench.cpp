@@ -1,38 +1,32 @@
 // The time from a filled report to its finished PDF file (goal: well under half a second,
-// so printing never holds up the screen), with charts drawn as vectors and as images.
+// so printing never holds up the screen), with the charts drawn as vectors and as images.
+#include "screens/ChartModel.h"
+#include "screens/ReportChartPicture.h"
 #include "screens/ReportLayout.h"
 #include "screens/ReportProject.h"
 #include "screens/ReportSystem.h"
 
 #include <QImage>
 #include <QPainter>
-#include <QPainterPath>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-// A chart-like drawing: axes, a grid, 600 points of a curve and a few labels.
-ReportPicture VectorChart()
+// The heart-rate chart of a 10-minute test: one sample a second, axis titles, grid.
+ChartModel &HeartRateChart()
 {
-    return ReportPicture([](QPainter &painter, const QRectF &target) {
-        const double pt = painter.device()->logicalDpiY() / 72.0;
-        const QRectF plot = target.adjusted(30 * pt, 10 * pt, -10 * pt, -20 * pt);
-        painter.setPen(QPen(Qt::lightGray, 0.5 * pt));
-        for (int i = 0; i <= 10; ++i) {
-            const double x = plot.left() + plot.width() * i / 10;
-            painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
-            painter.drawText(QPointF(x, target.bottom() - 4 * pt), QString::number(i));
-        }
-        QPainterPath curve;
-        for (int s = 0; s < 600; ++s) {
-            const QPointF p(plot.left() + plot.width() * s / 600, plot.bottom() - plot.height() * (0.3 + 0.5 * s / 600.0));
-            s == 0 ? curve.moveTo(p) : curve.lineTo(p);
-        }
-        painter.setPen(QPen(Qt::red, 1.5 * pt));
-        painter.drawPath(curve);
-    });
+    static ChartModel chart;
+    if (chart.Series().empty()) {
+        chart.LeftAxis().SetTitle(QStringLiteral("Heart rate [bpm]"));
+        chart.BottomAxis().SetTitle(QStringLiteral("Time [min]"));
+        ChartSeries &hr = chart.AddSeries(QStringLiteral("HeartRateSeries"), ChartSeriesKind::FastLine);
+        hr.SetColour(Qt::red);
+        for (int s = 0; s <= 600; ++s)
+            hr.AddXY(s, 90 + s / 10 + s % 7);
+    }
+    return chart;
 }
 
 ReportPicture ImageChart()
@@ -67,8 +61,22 @@ void Fill(ReportProject &project, bool images)
     project.SetParam(QStringLiteral("Caption"), QStringLiteral("Fitness Test Report"));
     project.SetParam(QStringLiteral("TestType"), QStringLiteral("\u00C5strand"));
     for (const QString &field : layout.pictureFields)
-        project.SetPicture(field, images ? ImageChart() : VectorChart());
+        project.SetPicture(field, images ? ImageChart() : ChartPicture(HeartRateChart()));
 }
+
+// The first report of a run also loads the fonts: what the user waits for the first time.
+void WriteFirstReportPdf(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    ReportSystem system;
+    ReportProject project(system);
+    Fill(project, false);
+    for (auto _ : state) {
+        if (!ReportSystem::WritePdf(project.Document(), dir.filePath(QStringLiteral("first.pdf"))).Done())
+            state.SkipWithError("the PDF was not written");
+    }
+}
+BENCHMARK(WriteFirstReportPdf)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void WriteReportPdf(benchmark::State &state)
 {
@@ -83,7 +91,7 @@ void WriteReportPdf(benchmark::State &state)
         if (!outcome.Done())
             state.SkipWithError("the PDF was not written");
     }
-    state.SetLabel(images ? "image charts" : "vector charts");
+    state.SetLabel(images ? "image charts" : "charts as vectors");
 }
 BENCHMARK(WriteReportPdf)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
