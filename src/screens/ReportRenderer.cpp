@@ -191,6 +191,7 @@ private:
     }
 
     // Column captions over the values, row captions on the left; each value with its unit.
+    // Values are numbers: they line up on their last digit.
     double Table(const ReportTable &table, double x, double y, double width)
     {
         const QFont headFont = ReportFont(9.5, true);
@@ -216,9 +217,9 @@ private:
             Text(x, baseline, captionFont, kCaption, Elide(captionFont, Param(row.caption), rowCaptionWidth - 6));
             for (size_t c = 0; c < size_t(row.values.size()) && c < table.columns.size(); ++c) {
                 const QString unit = table.columns[c].unit;
-                const double unitWidth = unit.isEmpty() ? 0 : Width(unitFont, unit) + 3;
-                const QString value = Elide(valueFont, Param(row.values[qsizetype(c)]), cellWidth - 4 - unitWidth);
-                const double left = cellX(c) + (cellWidth - Width(valueFont, value) - unitWidth) / 2;
+                const QString value = Elide(valueFont, Param(row.values[qsizetype(c)]), cellWidth / 2 + 10);
+                // Numbers right-aligned a little right of the cell's middle, units after them.
+                const double left = cellX(c) + cellWidth / 2 + 10 - Width(valueFont, value);
                 Text(left, baseline, valueFont, kValue, value);
                 if (!unit.isEmpty())
                     Text(left + Width(valueFont, value) + 3, baseline, unitFont, kUnit, unit);
