@@ -391,3 +391,27 @@ TEST_F(ReportOutput, RealChartsOnThePage)
             screenBlue += image.pixelColor(x, y) == QColor(0xD6, 0xE3, 0xF4);
     EXPECT_EQ(screenBlue, 0);
 }
+
+// The program's own output options: without a printer the PDF file is preset, and OK
+// writes it.
+TEST_F(ReportOutput, TheProgramsOutputOptionsWriteTheChosenFile)
+{
+    if (ReportSystem::PrinterAvailable())
+        GTEST_SKIP() << "this machine has a printer";
+    m_system.SetDialogs(nullptr);
+    const ScopedEnv noHook("TORVAN_REPORT_PDF", nullptr);
+    const QString file = m_dir.File(QStringLiteral("chosen.pdf"));
+    bool fileWasPreset = false;
+    QTimer::singleShot(100, [&] {
+        auto *form = qobject_cast<ReportOutputForm *>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        fileWasPreset = form->findChild<QPushButton *>(QStringLiteral("FileButton"))->isChecked();
+        form->findChild<QLineEdit *>(QStringLiteral("FileEdit"))->setText(file);
+        form->findChild<QPushButton *>(QStringLiteral("OkButton"))->click();
+    });
+    const ReportOutcome outcome = PrintKind(3, {});
+    EXPECT_TRUE(fileWasPreset);
+    EXPECT_TRUE(outcome.Done());
+    EXPECT_EQ(outcome.target, file);
+    EXPECT_TRUE(Pairs(PdfText(file), QStringLiteral("Test type"), QStringLiteral("Ramp 25 W per 2 min")));
+}
