@@ -9,6 +9,7 @@
 #include "screens/MessageBoxes.h"
 #include "screens/TDirectorySelectionForm.h"
 #include "screens/TEnterPasswordForm.h"
+#include "screens/TNotificationForm.h"
 #include "screens/TSettingsForm.h"
 
 #include <QCollator>
@@ -207,7 +208,7 @@ void CKytBSettingsCtrl::TakeOverForm()
         if (m_notifier)
             m_notifier(text);
         else
-            ShowMessage(text);
+            TNotificationForm::Notify(text); // registered for touch with its front panel
     }
 }
 

@@ -27,7 +27,7 @@ class CKytBSettingsCtrl : public CKytSettingsCtrl
 public:
     // Asked before a database switch; true refuses the switch (an import is running).
     using BusyQuery = std::function<bool()>;
-    // Shows a notice that closes itself (the restart notice); a message box until then.
+    // Shows the restart notice; TNotificationForm unless a test records it.
     using Notifier = std::function<void(const QString &text)>;
     // Chooses a database file; nullopt when the user cancelled.
     using FileChooser = std::function<std::optional<QString>()>;

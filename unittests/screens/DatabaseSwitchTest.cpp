@@ -9,6 +9,7 @@
 #include "screens/CKytBSettingsCtrl.h"
 #include "screens/TDirectorySelectionForm.h"
 #include "screens/TEnterPasswordForm.h"
+#include "screens/TKeyGrid.h"
 #include "screens/TSettingsForm.h"
 
 #include <QComboBox>
@@ -252,6 +253,27 @@ TEST(DirectorySelection, FoldersFirstThenDatabaseFilesAndNoChangeOfTheCurrentFol
     WhenModal<TDirectorySelectionForm>([](TDirectorySelectionForm *b) { QTest::keyClick(b, Qt::Key_Escape); });
     EXPECT_EQ(cancelled.exec(), TDirectorySelectionForm::ResultCancel);
     EXPECT_TRUE(cancelled.ChosenFile().isEmpty());
+}
+
+TEST(PasswordDialog, TypesOnItsKeysEnterConfirmsCancelAndEscapeRefuse)
+{
+    WhenModal<TEnterPasswordForm>([](TEnterPasswordForm *form) {
+        EXPECT_EQ(form->size(), QSize(773, 361));
+        for (const char *key : {"KeyG", "KeyE", "KeyShift", "KeyH", "Key7"})
+            QTest::mouseClick(form->TouchKeyboard1->Key(QString::fromLatin1(key)), Qt::LeftButton);
+        EXPECT_EQ(form->PassEdit->text(), "geH7");
+        EXPECT_EQ(form->PassEdit->displayText(), "****");
+        QTest::mouseClick(form->TouchKeyboard1->Key("KeyEnter"), Qt::LeftButton);
+    });
+    EXPECT_EQ(TEnterPasswordForm::AskPassword(), std::optional<QString>("geH7"));
+
+    WhenModal<TEnterPasswordForm>([](TEnterPasswordForm *form) {
+        QTest::keyClicks(form->PassEdit, "x");
+        QTest::mouseClick(form->CancelButton, Qt::LeftButton);
+    });
+    EXPECT_EQ(TEnterPasswordForm::AskPassword(), std::nullopt);
+    WhenModal<TEnterPasswordForm>([](TEnterPasswordForm *form) { form->close(); });
+    EXPECT_EQ(TEnterPasswordForm::AskPassword(), std::nullopt);
 }
 
 } // namespace
