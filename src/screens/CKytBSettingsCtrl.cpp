@@ -264,7 +264,11 @@ DatabaseKeySequence::Result CKytBSettingsCtrl::OpenDatabase(const QString &path)
 
 bool CKytBSettingsCtrl::SwitchDatabase(const QString &path)
 {
-    if (m_busy && m_busy()) {
+    // An import holds pointers into the loaded groups; a new attachment would pull them
+    // from under it.
+    const auto *dataManager = dynamic_cast<const CKytBDataManager *>(m_manager);
+    const bool busy = m_busy ? m_busy() : dataManager && dataManager->IsImporting();
+    if (busy) {
         ShowError(TextOr("_ImportRunning", "An import is running. The database can be changed when it has finished."));
         return false;
     }

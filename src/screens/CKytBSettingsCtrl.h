@@ -26,6 +26,7 @@ class CKytBSettingsCtrl : public CKytSettingsCtrl
 {
 public:
     // Asked before a database switch; true refuses the switch (an import is running).
+    // Unset: the data manager's own IsImporting.
     using BusyQuery = std::function<bool()>;
     // Shows the restart notice; TNotificationForm unless a test records it.
     using Notifier = std::function<void(const QString &text)>;

@@ -6,6 +6,7 @@
 
 #include "core/CKytSettings.h"
 #include "core/IniFile.h"
+#include "database/TQuery_SQLite.h"
 #include "screens/CKytBSettingsCtrl.h"
 #include "screens/TDirectorySelectionForm.h"
 #include "screens/TEnterPasswordForm.h"
@@ -158,6 +159,23 @@ TEST_F(DatabaseSwitchTest, RefusedWhileAnImportRuns)
     ASSERT_EQ(m_boxes.shown.size(), 1u);
     EXPECT_EQ(m_manager.GetDatabase(), before);
     importing = false;
+    EXPECT_TRUE(m_ctrl->SwitchDatabase(other));
+}
+
+TEST_F(DatabaseSwitchTest, RefusedWhileTheDataManagerImports)
+{
+    Attach(m_current);
+    CaKytDatabase *before = m_manager.GetDatabase();
+    const QString other = QString::fromStdString(MakeKeyedFile("other.s3db", std::nullopt));
+    std::list<CKytGroup> groups = m_manager.Groups();
+    TQuery_SQLite query(m_dir.File("old.db").toStdString());
+    std::vector<bool> switched;
+    m_manager.ImportOlderSoftware(
+        "Old", groups, query, [](const std::string &) {},
+        [&](int, int) { switched.push_back(m_ctrl->SwitchDatabase(other)); }, 0);
+    EXPECT_EQ(switched, std::vector<bool>(2, false));
+    EXPECT_EQ(m_boxes.shown.size(), 2u);
+    EXPECT_EQ(m_manager.GetDatabase(), before);
     EXPECT_TRUE(m_ctrl->SwitchDatabase(other));
 }
 
