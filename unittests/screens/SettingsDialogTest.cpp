@@ -12,6 +12,7 @@
 #include "datamanager/CKytBDataManager.h"
 #include "ergometer/ComSearchThread.h"
 #include "screens/CKytBSettingsCtrl.h"
+#include "screens/TNotificationForm.h"
 #include "screens/TSettingsForm.h"
 
 #include <QComboBox>
@@ -140,6 +141,28 @@ TEST_F(SettingsDialogTest, ButtonsReachTheRecordAndTheFile)
     EXPECT_FALSE(CKytSettings::Instance().Units);
     EXPECT_EQ(ReadAll(Ini()), before);
     EXPECT_TRUE(m_boxes.shown.empty());
+}
+
+TEST_F(SettingsDialogTest, TheRestartNoticeIsANotificationThatDoesNotWait)
+{
+    auto ctrl = MakeCtrl();
+    ctrl->SetNotifier({});
+    WhenModal<TSettingsForm>([](TSettingsForm *f) {
+        QTest::mouseClick(f->MaxResolutionSpeedButton, Qt::LeftButton);
+        QTest::mouseClick(f->SaveButton, Qt::LeftButton);
+    });
+    EXPECT_TRUE(ctrl->ShowSettingsDialog());
+    EXPECT_EQ(CKytSettings::Instance().Resolution, 2);
+    TNotificationForm *notice = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *n = qobject_cast<TNotificationForm *>(w); n && n->isVisible())
+            notice = n;
+    }
+    ASSERT_NE(notice, nullptr);
+    const QLabel *text = notice->findChild<QLabel *>("PromptMessageLabel");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), TextCtrl::Instance().GetText("SettingsCtrl", "_RestartProgram"));
+    notice->OkButtonClick();
 }
 
 TEST_F(SettingsDialogTest, LanguageListAndAChoiceThatMatchesNoFile)
