@@ -12,7 +12,6 @@
 #include "screens/TNotificationForm.h"
 #include "screens/TSettingsForm.h"
 
-#include <QCollator>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -84,7 +83,8 @@ CKytBSettingsCtrl::~CKytBSettingsCtrl()
 {
     StopSerialSearch();
     m_form.reset();
-    Save();
+    if (!m_discarded)
+        Save();
 }
 
 QStringList CKytBSettingsCtrl::ListLanguageFiles(const QString &folder)

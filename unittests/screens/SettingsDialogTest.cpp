@@ -143,6 +143,17 @@ TEST_F(SettingsDialogTest, ButtonsReachTheRecordAndTheFile)
     EXPECT_TRUE(m_boxes.shown.empty());
 }
 
+TEST_F(SettingsDialogTest, TheControllerWritesTheFileWhenDeletedUnlessDiscarded)
+{
+    MakeCtrl()->DiscardWithoutSaving();
+    EXPECT_FALSE(QFile::exists(Ini()));
+    {
+        auto ctrl = MakeCtrl();
+        CKytSettings::Instance().SetSerialPort(QStringLiteral("COM7"));
+    }
+    EXPECT_EQ(IniValue("Settings", "SerialPort"), QByteArray("COM7"));
+}
+
 TEST_F(SettingsDialogTest, TheRestartNoticeIsANotificationThatDoesNotWait)
 {
     auto ctrl = MakeCtrl();
