@@ -17,6 +17,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -319,12 +320,17 @@ TEST_F(SerialSearchTest, EveryWayOutEndsTheSearchAndANewSearchPollsElevenTimes)
         WhenModal<TSettingsForm>([way](TSettingsForm *f) {
             QTest::mouseClick(f->SerialSearchButton, Qt::LeftButton);
             QTimer::singleShot(2500, f, [f, way] {
+                QElapsedTimer stopping;
+                stopping.start();
                 if (way == 0)
                     QTest::keyClick(f, Qt::Key_Escape);
                 else if (way == 1)
                     f->close();
                 else
                     QTest::mouseClick(f->CancelButton, Qt::LeftButton);
+                // The thread ends once the probe under way reaches its next try (about
+                // half a second on a simulator), not after the whole port.
+                EXPECT_LT(stopping.elapsed(), 1500) << way;
             });
         });
         EXPECT_FALSE(ctrl->ShowSettingsDialog()) << way;
