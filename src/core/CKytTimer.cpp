@@ -2,7 +2,8 @@
 
 #include "core/CKytConsoleLogger.h"
 
-#include <QMetaObject>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QObject>
 #include <QtGlobal>
 
@@ -11,6 +12,17 @@
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
+
+#if defined(__SANITIZE_THREAD__)
+#define TORVAN_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TORVAN_TSAN 1
+#endif
+#endif
+#if defined(TORVAN_TSAN)
+#include <sanitizer/tsan_interface.h>
+#endif
 
 using namespace std::chrono_literals;
 
@@ -35,6 +47,43 @@ public:
     void Sleep(Duration d) override { std::this_thread::sleep_for(d); }
 };
 
+const QEvent::Type kTickEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+// Receives the queued ticks of one timer on the thread that made it. Qt's queue hands an
+// event over with locks that ThreadSanitizer cannot follow (Qt is not instrumented), so
+// the hand-over is told to it: the event is released once made and taken over when it
+// arrives, before anything reads or frees it.
+class TickContext : public QObject
+{
+public:
+    explicit TickContext(std::function<void()> tick)
+        : m_tick(std::move(tick))
+    {
+    }
+
+    void Post()
+    {
+        auto *event = new QEvent(kTickEvent);
+#if defined(TORVAN_TSAN)
+        __tsan_release(event);
+#endif
+        QCoreApplication::postEvent(this, event);
+    }
+
+protected:
+    void customEvent(QEvent *event) override
+    {
+#if defined(TORVAN_TSAN)
+        __tsan_acquire(event);
+#endif
+        if (event->type() == kTickEvent)
+            m_tick();
+    }
+
+private:
+    const std::function<void()> m_tick;
+};
+
 std::mutex g_hookMutex;
 CKytTimer::ErrorHook g_errorHook;
 
@@ -57,7 +106,7 @@ CKytTimer::CKytTimer(bool createSuspended, int64_t interval, Handler handler, st
     if (!m_clock)
         throw std::invalid_argument("CKytTimer: no clock");
     m_state->handler = std::move(handler);
-    m_context = new QObject;
+    m_context = new TickContext([state = m_state] { RunTick(state); });
     if (!createSuspended)
         Start();
 }
@@ -133,8 +182,7 @@ bool CKytTimer::Deliver()
             return false;
         m_state->tickDone = false;
     }
-    QMetaObject::invokeMethod(
-        m_context, [state = m_state] { RunTick(state); }, Qt::QueuedConnection);
+    static_cast<TickContext *>(m_context)->Post();
 
     std::unique_lock lock(m_state->mutex);
     m_state->wake.wait(lock, [this] { return m_state->tickDone || m_state->stop; });
