@@ -1,0 +1,11 @@
+#include "screens/StartupNotice.h"
+
+#include "screens/TNotificationForm.h"
+
+#include <QFrame>
+
+QWidget *ShowStartupNotice(const QString &text)
+{
+    TNotificationForm *notice = TNotificationForm::Notify(text);
+    return notice ? notice->FrontPanel() : nullptr;
+}
