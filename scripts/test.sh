@@ -55,9 +55,14 @@ tsan=${TORVAN_TSAN_BUILD_DIR:-build-tsan}
 cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTORVAN_SANITIZE=thread -DTORVAN_BUILD_BENCHMARKS=OFF
 cmake --build "$tsan" -j "$jobs" --target ergometer_thread_tests ergometer_console_tests \
-  testengine_simulator_tests core_tests
+  testengine_simulator_tests core_tests testform_tests
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
   ctest --test-dir "$tsan" -R '^(DeviceObject|PortSearch|CmdThread|CKytTimer|UiHandoff|TestRunOnSimulator)[A-Za-z]*\.' --no-tests=error \
+    --output-on-failure -j "$jobs" --timeout 600
+# The test page's tick timers (Qt itself is not instrumented, so only the tests whose
+# threads are ours: picture scaling runs on Qt's own pool).
+TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
+  ctest --test-dir "$tsan" -R '^TestFormFixture\.(StartIsEnabled|TimersStop|TheInstructionClears)' --no-tests=error \
     --output-on-failure -j "$jobs" --timeout 600
 
 # Fuzz targets (clang, libFuzzer + ASan + UBSan), each for a bounded time.
