@@ -23,6 +23,23 @@
 
 #include <cstdio>
 
+namespace {
+
+// Marks the controller busy for the length of a scope.
+class BusyScope
+{
+public:
+    explicit BusyScope(int &depth) : m_depth(depth) { ++m_depth; }
+    ~BusyScope() { --m_depth; }
+    BusyScope(const BusyScope &) = delete;
+    BusyScope &operator=(const BusyScope &) = delete;
+
+private:
+    int &m_depth;
+};
+
+} // namespace
+
 CMainCtrl::CMainCtrl(QWidget *mainWindow, std::unique_ptr<ScreenFactory> factory)
     : m_mainWindow(mainWindow)
     , m_factory(std::move(factory))
@@ -118,6 +135,7 @@ QString CMainCtrl::DefaultDatabasePath()
 
 bool CMainCtrl::OpenDatabase()
 {
+    const BusyScope busy(m_busy);
     bool result = false;
     try {
         CKytSettings &settings = CKytSettings::Instance();
@@ -296,6 +314,7 @@ void CMainCtrl::ShowSettings()
 {
     if (m_tearingDown || !m_settings)
         return;
+    const BusyScope busy(m_busy);
     m_settings->ShowSettingsDialog();
     CKytConsoleLogger::Instance().WriteLine(QStringLiteral("Settings dialog closed"));
     // The language may have changed.

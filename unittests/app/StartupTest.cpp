@@ -168,6 +168,24 @@ TEST_F(Startup, MissingFolderRefusedEndsTheProgram)
     EXPECT_FALSE(QDir(FolderPath(QStringLiteral("new"))).exists());
 }
 
+TEST_F(Startup, CloseRequestDuringTheFolderQuestionWaitsForItsAnswer)
+{
+    CKytSettings::Instance().SetDatabasePath(FolderPath(QStringLiteral("new/kyt.s3db")));
+    m_boxes.answer = QMessageBox::Yes;
+    bool closedMeanwhile = false;
+    m_boxes.onShow = [&] {
+        // SIGTERM arrives while the question is open.
+        SystemClose();
+        closedMeanwhile = Ctrl() == nullptr;
+    };
+    Start();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Ctrl() == nullptr; }));
+    EXPECT_FALSE(closedMeanwhile);
+    // The opening finished before the controller went, and the file was written.
+    EXPECT_TRUE(QFile::exists(FolderPath(QStringLiteral("new/kyt.s3db"))));
+    EXPECT_TRUE(Logged(*m_log, "settings.save"));
+}
+
 TEST_F(Startup, MissingFolderAcceptedIsCreatedWholeWithTheTables)
 {
     const QString path = FolderPath(QStringLiteral("new/deeper/still/kyt.s3db"));
