@@ -20,6 +20,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <thread>
 
 namespace {
 
@@ -298,10 +299,13 @@ TEST_F(Startup, HandOverHappensOnceAndOtherPagesDoNothing)
 
 TEST_F(Startup, ClosePictureEndsWithoutWritingAndLeavesNoThread)
 {
+    // A sanitizer starts a helper thread of its own with the first thread of the process.
+    std::thread([] {}).join();
     const int threadsBefore = ThreadCount();
     Start();
     ASSERT_TRUE(WaitForMenu());
     ASSERT_NE(Menu()->SearchThread(), nullptr);
+    EXPECT_GT(ThreadCount(), threadsBefore); // the menu's search runs
     // A tap on the picture: pressed picture, released picture, then the way out.
     TImageButton *close = Menu()->CloseImage();
     QTest::mousePress(close, Qt::LeftButton);
