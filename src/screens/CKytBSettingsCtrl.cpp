@@ -83,7 +83,8 @@ CKytBSettingsCtrl::~CKytBSettingsCtrl()
 {
     StopSerialSearch();
     m_form.reset();
-    Save();
+    if (m_saveOnDestruction)
+        Save();
 }
 
 QStringList CKytBSettingsCtrl::ListLanguageFiles(const QString &folder)

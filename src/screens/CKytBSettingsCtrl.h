@@ -70,6 +70,9 @@ public:
     void SetPasswordPrompt(DatabaseKeySequence::PasswordPrompt prompt) { m_passwordPrompt = std::move(prompt); }
     // How long the opening waits for a file another program has locked.
     void SetLockWaitMs(int ms) { m_lockWaitMs = ms; }
+    // False: the destructor leaves the file as it is (the program's close picture ends
+    // it without writing the settings).
+    void SetSaveOnDestruction(bool save) { m_saveOnDestruction = save; }
 
     // The longest a database switch waits for a locked file by default.
     static constexpr int kDefaultLockWaitMs = 2000;
@@ -95,4 +98,5 @@ private:
     FileChooser m_chooser;
     DatabaseKeySequence::PasswordPrompt m_passwordPrompt;
     int m_lockWaitMs = kDefaultLockWaitMs;
+    bool m_saveOnDestruction = true;
 };

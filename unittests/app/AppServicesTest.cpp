@@ -2,6 +2,7 @@
 #include "app/CrashReport.h"
 #include "app/TerminationSignals.h"
 #include "app/ToneSamples.h"
+#include "screens/CKytBSettingsCtrl.h"
 
 #include "support/TempDir.h"
 
@@ -121,4 +122,17 @@ TEST(CrashReport, FatalSignalLeavesItsNameAndABacktrace)
     const QString text = QString::fromUtf8(file.readAll());
     EXPECT_TRUE(text.startsWith(QStringLiteral("Fatal signal SIGSEGV\n"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("app_tests"))) << "no backtrace frames:\n" << text.toStdString();
+}
+
+TEST(SettingsScreen, TheCloseRequestWritesTheFileTheClosePictureDoesNot)
+{
+    TempDir dir;
+    for (bool save : {true, false}) {
+        const QString file = dir.File(save ? QStringLiteral("written.ini") : QStringLiteral("untouched.ini"));
+        {
+            CKytBSettingsCtrl settings(file);
+            settings.SetSaveOnDestruction(save);
+        }
+        EXPECT_EQ(QFile::exists(file), save) << file.toStdString();
+    }
 }
