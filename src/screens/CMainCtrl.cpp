@@ -83,9 +83,8 @@ void CMainCtrl::LoadLanguage()
     // A file without the root name throws: start-up cannot go on with it.
     if (TextCtrl::Instance().LoadFile(file))
         return;
-    QWidget *notice = ShowStartupNotice(QString::fromLatin1(kLanguageNotice));
-    if (notice)
-        CKytTouchCtrl::Instance().RegisterWindow(notice, 0);
+    // Shown with the first page, so that it lies above the main window.
+    m_languageNoticePending = true;
 }
 
 QString CMainCtrl::Text(const char *context, const char *key) const
@@ -110,6 +109,11 @@ void CMainCtrl::ShowScreen(int32_t page)
         FillParent(m_splash);
         m_splash->show();
         m_lastShown = m_splash.data();
+        if (m_languageNoticePending) {
+            m_languageNoticePending = false;
+            if (QWidget *notice = ShowStartupNotice(QString::fromLatin1(kLanguageNotice)))
+                CKytTouchCtrl::Instance().RegisterWindow(notice, 0);
+        }
     } else if (page == 1) {
         // A tap queued during the hand-over must not make a second menu.
         if (m_menu)

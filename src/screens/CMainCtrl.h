@@ -117,6 +117,7 @@ private:
     std::vector<std::shared_ptr<void>> m_retired;
     std::unique_ptr<QObject> m_retireContext;
     int m_busy = 0;
+    bool m_languageNoticePending = false;
     bool m_tearingDown = false;
     bool m_tornDown = false;
 };
