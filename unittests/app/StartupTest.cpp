@@ -330,3 +330,26 @@ TEST_F(Startup, SplashReadsTheRevisionOfEveryIdentityShape)
     EXPECT_EQ(TSplashForm::IdentityRevision(QStringLiteral("QX9XY\nV11R10")), 0);
     EXPECT_EQ(TSplashForm::IdentityRevision(QString()), 0);
 }
+
+TEST(StartupTexts, EveryKeyTheStartAndTheMenuLookUpIsInTheLanguageFile)
+{
+    TextCtrl texts;
+    ASSERT_TRUE(texts.LoadFile(QStringLiteral("Languages/English.xml")));
+    const std::vector<std::pair<const char *, std::vector<const char *>>> keys = {
+        {"SplashForm", {"TitleLabel", "DatabaseLabel", "ConnectionLabel", "KeyLabel", "_OK", "_Failed"}},
+        {"MainMenuForm",
+         {"FunctionLabel", "AerobicTestBitBtn", "TrainingBitBtn", "SettingsBitBtn", "AerobicTestInfoLabel",
+          "QuickTestInfoLabel", "SettingsInfoLabel"}},
+        {"MainCtrl",
+         {"_DirectoryDoesntExist", "_CreateFolder", "_CreateDirectoryFailed", "_WrongPassword", "_LookingConnection"}},
+    };
+    for (const auto &[context, names] : keys) {
+        for (const char *key : names) {
+            EXPECT_FALSE(texts.GetText(QLatin1String(context), QLatin1String(key)).isEmpty())
+                << context << "/" << key;
+        }
+    }
+    // The folder question is a format with one text argument.
+    EXPECT_EQ(texts.GetText(QStringLiteral("MainCtrl"), QStringLiteral("_DirectoryDoesntExist")).count(QLatin1Char('%')),
+              1);
+}
