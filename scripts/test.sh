@@ -55,7 +55,7 @@ tsan=${TORVAN_TSAN_BUILD_DIR:-build-tsan}
 cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTORVAN_SANITIZE=thread -DTORVAN_BUILD_BENCHMARKS=OFF
 cmake --build "$tsan" -j "$jobs" --target ergometer_thread_tests ergometer_console_tests \
-  testengine_simulator_tests core_tests testform_tests
+  testengine_simulator_tests core_tests testform_tests app_tests
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
   ctest --test-dir "$tsan" -R '^(DeviceObject|PortSearch|CmdThread|CKytTimer|UiHandoff|TestRunOnSimulator)[A-Za-z]*\.' --no-tests=error \
     --output-on-failure -j "$jobs" --timeout 600
@@ -64,6 +64,11 @@ TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
   ctest --test-dir "$tsan" -R '^TestFormFixture\.(StartIsEnabled|TimersStop|TheInstructionClears)' --no-tests=error \
     --output-on-failure -j "$jobs" --timeout 600
+# The application's start, menu search on the simulator and both ways out: every thread
+# stopped and joined. Qt's own libraries are not instrumented; their reports are dropped.
+TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$here/scripts/tsan-qt.supp" \
+  ctest --test-dir "$tsan" -R '^(Startup\.(PlainFile|ClosePicture|CloseRequest)|Models/MainMenuModels\.|Navigation\.)' \
+    --no-tests=error --output-on-failure -j "$jobs" --timeout 600
 
 # Fuzz targets (clang, libFuzzer + ASan + UBSan), each for a bounded time.
 fuzz=${TORVAN_FUZZ_BUILD_DIR:-build-fuzz}

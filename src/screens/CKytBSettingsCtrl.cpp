@@ -83,7 +83,7 @@ CKytBSettingsCtrl::~CKytBSettingsCtrl()
 {
     StopSerialSearch();
     m_form.reset();
-    if (!m_discarded)
+    if (m_saveOnDestruction)
         Save();
 }
 

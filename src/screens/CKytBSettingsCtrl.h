@@ -41,7 +41,7 @@ public:
     ~CKytBSettingsCtrl() override;
 
     // The destructor leaves the file as it is (the way out that does not save).
-    void DiscardWithoutSaving() { m_discarded = true; }
+    void DiscardWithoutSaving() { m_saveOnDestruction = false; }
 
     bool ShowSettingsDialog();
     void TranslateForm();
@@ -75,6 +75,9 @@ public:
     void SetPasswordPrompt(DatabaseKeySequence::PasswordPrompt prompt) { m_passwordPrompt = std::move(prompt); }
     // How long the opening waits for a file another program has locked.
     void SetLockWaitMs(int ms) { m_lockWaitMs = ms; }
+    // False: the destructor leaves the file as it is (the program's close picture ends
+    // it without writing the settings).
+    void SetSaveOnDestruction(bool save) { m_saveOnDestruction = save; }
 
     // The longest a database switch waits for a locked file by default.
     static constexpr int kDefaultLockWaitMs = 2000;
@@ -100,5 +103,5 @@ private:
     FileChooser m_chooser;
     DatabaseKeySequence::PasswordPrompt m_passwordPrompt;
     int m_lockWaitMs = kDefaultLockWaitMs;
-    bool m_discarded = false;
+    bool m_saveOnDestruction = true;
 };

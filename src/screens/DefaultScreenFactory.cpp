@@ -1,33 +1,34 @@
 #include "screens/DefaultScreenFactory.h"
 
-#include "core/CKytSettings.h"
-#include "core/CKytSettingsCtrl.h"
-#include "screens/MessageBoxes.h"
+#include "core/CKytTouchCtrl.h"
+#include "screens/CKytBSettingsCtrl.h"
+#include "screens/TEnterPasswordForm.h"
+#include "screens/TNotificationForm.h"
 
-#include <QCoreApplication>
+#include <QFrame>
 
 namespace {
 
-// "Settings.ini" read at construction and written on request. The settings dialog
-// comes with the settings screen.
-class SettingsFile final : public SettingsScreen
+// The settings screen: "Settings.ini" read at construction, written on request and at
+// its end, and the settings dialog.
+class SettingsDialog final : public SettingsScreen
 {
 public:
-    explicit SettingsFile(const QString &fileName)
-        : m_ctrl(fileName, &CKytSettings::Instance())
+    explicit SettingsDialog(const QString &fileName)
+        : m_ctrl(fileName)
     {
-        m_ctrl.SetReporter([](const QString &message) {
-            MessageBoxes::Current().Show(nullptr, MessageBoxes::Icon::Warning,
-                                         QCoreApplication::applicationName(), message, QMessageBox::Ok);
+        m_ctrl.SetNotifier([](const QString &text) {
+            if (TNotificationForm *notice = TNotificationForm::Notify(text))
+                CKytTouchCtrl::Instance().RegisterWindow(notice->FrontPanel(), 0);
         });
     }
 
     bool Save() override { return m_ctrl.Save(); }
-    bool ShowSettingsDialog() override { return false; }
-    void DiscardWithoutSaving() override {}
+    bool ShowSettingsDialog() override { return m_ctrl.ShowSettingsDialog(); }
+    void DiscardWithoutSaving() override { m_ctrl.SetSaveOnDestruction(false); }
 
 private:
-    CKytSettingsCtrl m_ctrl;
+    CKytBSettingsCtrl m_ctrl;
 };
 
 class ApplicationScreens final : public ScreenFactory
@@ -35,7 +36,7 @@ class ApplicationScreens final : public ScreenFactory
 public:
     std::unique_ptr<SettingsScreen> CreateSettings(const QString &fileName) override
     {
-        return std::make_unique<SettingsFile>(fileName);
+        return std::make_unique<SettingsDialog>(fileName);
     }
     std::unique_ptr<SelectionScreen> CreateSelection(CMainCtrl &) override { return nullptr; }
     std::unique_ptr<TestScreen> CreateTest(CMainCtrl &, CKytPerson *, int32_t, const CKytTestSettings &) override
@@ -44,7 +45,7 @@ public:
     }
     std::unique_ptr<AnalysisScreen> CreateAnalysis(CMainCtrl &) override { return nullptr; }
     std::unique_ptr<TrainingScreen> CreateTraining(CMainCtrl &) override { return nullptr; }
-    std::optional<QString> AskPassword() override { return std::nullopt; }
+    std::optional<QString> AskPassword() override { return TEnterPasswordForm::AskPassword(); }
 };
 
 } // namespace
