@@ -1,12 +1,18 @@
 #include "screens/DefaultScreenFactory.h"
 
+#include "screens/CKytSelectionCtrl.h"
+#include "screens/CMainCtrl.h"
+
 namespace {
 
 class ApplicationScreens final : public ScreenFactory
 {
 public:
     std::unique_ptr<SettingsScreen> CreateSettings(const QString &) override { return nullptr; }
-    std::unique_ptr<SelectionScreen> CreateSelection(CMainCtrl &) override { return nullptr; }
+    std::unique_ptr<SelectionScreen> CreateSelection(CMainCtrl &main) override
+    {
+        return std::make_unique<CKytSelectionCtrl>(main, main.MainWindow());
+    }
     std::unique_ptr<TestScreen> CreateTest(CMainCtrl &, CKytPerson *, int32_t, const CKytTestSettings &) override
     {
         return nullptr;
