@@ -77,12 +77,12 @@ int32_t NumberOr(const QLineEdit *edit, int32_t fallback, int32_t lowest, int32_
     return std::clamp(ok ? value : fallback, lowest, highest);
 }
 
+// Hidden controls count too: the Astrand fitness levels show and hide on the page.
 int RightEdge(const QWidget *panel)
 {
     int right = 0;
     for (const QWidget *child : panel->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
-        if (!child->isHidden())
-            right = std::max(right, child->geometry().right() + 1);
+        right = std::max(right, child->geometry().right() + 1);
     return right;
 }
 
@@ -102,11 +102,9 @@ CKytSelectionCtrl::CKytSelectionCtrl(CMainCtrl &main, QWidget *owner, SelectionE
         m_env.Today = [] { return QDate::currentDate(); };
     m_form = new TSelectionForm(owner, this);
     m_form->hide();
-    if (owner) {
+    // The page fills the main window at every resolution, a maximised one too.
+    if (owner)
         FillParent(m_form);
-        if (m_env.Settings->Resolution == 2)
-            m_form->setWindowState(m_form->windowState() | Qt::WindowMaximized);
-    }
     m_step = 1;
 }
 

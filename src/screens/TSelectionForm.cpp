@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
@@ -64,6 +65,15 @@ public:
     {
         return QSize(QStyledItemDelegate::sizeHint(option, index).width(), TSelectionForm::RowHeight);
     }
+    // The text keeps a margin from the frame; a selected row is coloured from edge to edge.
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (option.state & QStyle::State_Selected)
+            painter->fillRect(option.rect, QColor(0x1F, 0x6F, 0xB2));
+        QStyleOptionViewItem inset = option;
+        inset.rect.adjust(8, 0, 0, 0);
+        QStyledItemDelegate::paint(painter, inset, index);
+    }
 };
 
 QFrame *MakePanel(QWidget *parent, const char *name)
@@ -87,7 +97,8 @@ QLabel *MakeLabel(QWidget *parent, const char *name, const char *caption, int pi
 
 QPushButton *MakeToggle(QWidget *parent, const char *name, const char *caption, int tag, QButtonGroup *group)
 {
-    auto *button = new TCaptionButton(QString::fromLatin1(caption), parent);
+    // A plain button: its style sheet colours the pressed state's caption too.
+    auto *button = new QPushButton(QString::fromLatin1(caption), parent);
     button->setObjectName(QLatin1String(name));
     button->setCheckable(true);
     button->setFocusPolicy(Qt::NoFocus);
@@ -621,7 +632,7 @@ void TSelectionForm::SettingsPanelResize()
         x += 130;
     }
     // Custom protocol
-    const int listHeight = m_compact ? 240 : 260;
+    const int listHeight = 260;
     const int infoWidth = m_compact ? 250 : 300;
     CustomSettingsPanel->setGeometry(0, panelTop, 320 + infoWidth + 4, h - panelTop);
     CustomProtocolListView->setGeometry(0, 0, 260, listHeight);
@@ -849,6 +860,8 @@ int TSelectionForm::VisibleRows(const QTreeWidget *list)
 TScroller *TSelectionForm::MakeScroller(QFrame *panel)
 {
     auto *scroller = new TScroller(panel);
+    // Made after the page was shown: a new child shows only when told.
+    scroller->show();
     scroller->move(0, 1);
     scroller->SetTrackHeight(panel->height() - 2);
     panel->resize(scroller->width(), panel->height());
@@ -910,6 +923,7 @@ void TSelectionForm::SetUpProtocolScroller()
     if (!m_protocolScroller) {
         m_protocolScroller = new TScroller(ProtocolScrollerPanel);
         m_protocolScroller->setObjectName(QStringLiteral("ProtocolScroller"));
+        m_protocolScroller->show();
     }
     m_protocolScroller->SetTrackHeight(ProtocolScrollerPanel->height());
     ProtocolScrollerPanel->resize(m_protocolScroller->width(), ProtocolScrollerPanel->height());

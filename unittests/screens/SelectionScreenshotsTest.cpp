@@ -28,6 +28,7 @@ protected:
         m_size = GetParam();
         m_settings.Resolution = m_size.width() < 1200 ? 0 : 1;
         m_settings.Units = true;
+        m_settings.AstrandAutomatic = true;
         std::vector<Person> persons = {
             {1, 1, "Andersson", "Anna", QDate(1970, 9, 15), 168, 64000, "F", 500.0},
             {2, 1, "Berg", "Bertil", QDate(1982, 4, 2), 181, 82000, "M", 200.0},

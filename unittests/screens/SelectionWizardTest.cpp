@@ -369,6 +369,7 @@ TEST_F(SelectionWizard, AScrollerOnlyPastTheVisibleRows)
     ASSERT_TRUE(f->PersonScrollerPanel->isVisibleTo(f));
     TScroller *scroller = f->PersonScroller();
     ASSERT_NE(scroller, nullptr);
+    EXPECT_TRUE(scroller->isVisible());
     EXPECT_EQ(scroller->Maximum(), rows);
 
     // Dragging the nub to the bottom selects and describes the last person, without taking it.
