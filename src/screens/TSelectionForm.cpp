@@ -925,6 +925,7 @@ void TSelectionForm::SetUpProtocolScroller()
         m_protocolScroller->setObjectName(QStringLiteral("ProtocolScroller"));
         m_protocolScroller->show();
     }
+    m_protocolScroller->move(0, 0);
     m_protocolScroller->SetTrackHeight(ProtocolScrollerPanel->height());
     ProtocolScrollerPanel->resize(m_protocolScroller->width(), ProtocolScrollerPanel->height());
     m_protocolScroller->SetMaximum(CustomProtocolListView->topLevelItemCount() - 1);

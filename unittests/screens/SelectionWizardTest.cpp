@@ -1,9 +1,11 @@
 #include "SelectionFixture.h"
 
 #include "core/TextCtrl.h"
+#include "screens/DefaultScreenFactory.h"
 #include "screens/TImageButton.h"
 #include "screens/TScroller.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -12,8 +14,10 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
+#include <cstdlib>
 #include <ostream>
 
 namespace {
@@ -663,4 +667,113 @@ TEST_F(SelectionWizard, EveryTranslatedControlExistsAndHasItsText)
     EXPECT_EQ(S("_ProtocolType-1"), QString());
     EXPECT_EQ(f->SkipButton->text(), texts.GetText(context, QStringLiteral("SkipButton")));
     EXPECT_GE(f->SkipButton->width(), QFontMetrics(f->SkipButton->font()).horizontalAdvance(f->SkipButton->text()) + 18);
+}
+
+// ---- layout ---------------------------------------------------------------------------------------
+
+class Layout : public SelectionWizard, public ::testing::WithParamInterface<QSize>
+{
+protected:
+    // Every control shown lies inside the page and inside its parent.
+    void ExpectNothingClipped(const char *page)
+    {
+        TSelectionForm *f = Form();
+        const QRect pageRect = f->rect();
+        for (QWidget *w : f->findChildren<QWidget *>()) {
+            if (!w->isVisibleTo(f) || w->objectName().isEmpty() || w->parentWidget() == nullptr
+                || w->inherits("QScrollBar") || w->parentWidget()->inherits("QAbstractScrollArea"))
+                continue;
+            const QRect onPage(w->mapTo(f, QPoint(0, 0)), w->size());
+            EXPECT_TRUE(pageRect.contains(onPage)) << page << ": " << w->objectName().toStdString();
+            if (w->parentWidget() != f && !w->parentWidget()->inherits("QGroupBox")) {
+                EXPECT_TRUE(w->parentWidget()->rect().contains(w->geometry()))
+                    << page << ": " << w->objectName().toStdString() << " in "
+                    << w->parentWidget()->objectName().toStdString();
+            }
+        }
+    }
+};
+
+TEST_P(Layout, EveryPageFitsTheWindow)
+{
+    m_size = GetParam();
+    m_settings.AstrandAutomatic = true;
+    MakeStandardDatabase();
+    Exec("INSERT INTO Torvan551Protocols (ID, Name, Creator, Mode, Data) VALUES (1, 'Steady', 'Lab', 0, X'"
+         + StepHex(60, 100) + "')");
+    Reload();
+    StartWizard();
+    TSelectionForm *f = Form();
+    EXPECT_EQ(f->size(), m_size);
+    ExpectNothingClipped("protocol");
+    // Centred, also on a larger (maximised) window.
+    const QRect buttons(f->ProtocolWrapperPanel->mapTo(f, QPoint(0, 0)), f->ProtocolWrapperPanel->size());
+    EXPECT_LE(std::abs(buttons.center().x() - f->width() / 2), 1);
+    f->SelectProtocolOnClick(0);
+    ASSERT_TRUE(TapRow(f->GroupsListView, QStringLiteral("Cyclists (3)")));
+    ExpectNothingClipped("groups");
+    ASSERT_TRUE(TapRow(f->GroupsListView, QStringLiteral("Cyclists (3)")));
+    ASSERT_TRUE(TapRow(f->PersonsListView, QStringLiteral("Dunn Dora")));
+    ExpectNothingClipped("persons");
+    for (int kind : {0, 3, 4, 5}) {
+        f->BackImageClick();
+        f->BackImageClick();
+        ASSERT_EQ(Wizard()->Step(), 1);
+        f->SelectProtocolOnClick(kind);
+        f->LastCreatedPersonLabelClick();
+        ASSERT_EQ(Wizard()->Step(), 3);
+        ExpectNothingClipped(("settings " + std::to_string(kind)).c_str());
+        const QRect settings(f->SettingsWrapperPanel->mapTo(f, QPoint(0, 0)), f->SettingsWrapperPanel->size());
+        EXPECT_LE(std::abs(settings.center().x() - f->width() / 2), 1) << kind;
+    }
+    // Touch targets: the navigation pictures and the number fields are large enough for a finger.
+    for (QWidget *w : {static_cast<QWidget *>(f->ProceedImage), static_cast<QWidget *>(f->BackImage),
+                       static_cast<QWidget *>(f->HomeImage), static_cast<QWidget *>(f->SpeedEdit)})
+        EXPECT_GE(w->height(), 56) << w->objectName().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, Layout, ::testing::Values(QSize(1280, 800), QSize(1024, 768), QSize(1920, 1080)),
+                         [](const auto &info) {
+                             return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
+                         });
+
+// ---- the number pad itself ------------------------------------------------------------------------
+
+TEST_F(SelectionWizard, TheRealPadEntersANumber)
+{
+    MakeStandardDatabase();
+    StartWizard();
+    ChooseUpToSettings(1, QStringLiteral("Runners (2)"), QStringLiteral("Brown Bert"));
+    // The program's own pad, answered by typing once it has faded in.
+    auto standard = SelectionDialogs::Standard();
+    QTimer::singleShot(0, [] {
+        QWidget *pad = QApplication::activeModalWidget();
+        ASSERT_NE(pad, nullptr);
+        EXPECT_EQ(pad->findChild<QLabel *>(QStringLiteral("HeaderLabel"))->text(), QStringLiteral("Pedal rate"));
+        auto *edit = pad->findChild<QLineEdit *>(QStringLiteral("NumPadEdit"));
+        ASSERT_NE(edit, nullptr);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, QStringLiteral("72"));
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    EXPECT_EQ(standard->EnterNumber(Form(), 50, QStringLiteral("Pedal rate")), 72);
+}
+
+TEST(SelectionInTheProgram, TheProgramsFactoryMakesTheWizardOverThePage)
+{
+    QWidget window;
+    window.resize(1280, 800);
+    window.show();
+    CMainCtrl main(&window, DefaultScreenFactory());
+    main.StartAerobicTest();
+    auto *wizard = dynamic_cast<CKytSelectionCtrl *>(main.Selection());
+    ASSERT_NE(wizard, nullptr);
+    ASSERT_NE(wizard->Form(), nullptr);
+    EXPECT_EQ(wizard->Form()->parentWidget(), &window);
+    EXPECT_TRUE(wizard->Form()->isVisible());
+    EXPECT_EQ(wizard->Form()->geometry(), window.rect());
+    // Home: the page closes and the wizard waits, hidden, for the next start.
+    wizard->Form()->HomeImageClick();
+    EXPECT_FALSE(wizard->Form()->isVisible());
 }
