@@ -777,3 +777,17 @@ TEST(SelectionInTheProgram, TheProgramsFactoryMakesTheWizardOverThePage)
     wizard->Form()->HomeImageClick();
     EXPECT_FALSE(wizard->Form()->isVisible());
 }
+
+TEST_F(SelectionWizard, ATapOnTheProceedPictureActsAsAClick)
+{
+    MakeStandardDatabase();
+    StartWizard();
+    TSelectionForm *f = Form();
+    QPointingDevice *screen = QTest::createTouchDevice();
+    const QPoint centre = f->ProceedImage->mapTo(&m_window, f->ProceedImage->rect().center());
+    QTest::touchEvent(&m_window, screen).press(0, centre, &m_window);
+    QTest::touchEvent(&m_window, screen).release(0, centre, &m_window);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(m_dialogs->Notices, (std::vector<QString>{S("_SelectProtocol")}));
+    EXPECT_EQ(f->ProceedImage->PictureName(), QStringLiteral("PNG_NEXT_UP"));
+}
