@@ -6,14 +6,15 @@ include(GoogleTest)
 # QCoreApplication otherwise). Widget tests run offscreen, and no test ever sees the
 # machine's own serial ports: the alias folder is an empty one unless a test sets its own.
 # Widget tests carry the ctest label "screen", all others "nonscreen"; the target
-# torvan_nonscreen_tests builds the latter only (the sanitizer build runs those:
-# ctest -L nonscreen). OWN_MAIN: the sources bring their own main (another application class).
+# torvan_nonscreen_tests builds the latter only, torvan_screen_tests the former (the
+# sanitizer build runs both: ctest -L nonscreen, ctest -L screen). OWN_MAIN: the sources bring their own main (another application class).
 function(torvan_add_test name)
   cmake_parse_arguments(ARG "WIDGETS;OWN_MAIN" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   if(ARG_WIDGETS)
     set(_main torvan_testmain_widgets)
     set(_label screen)
+    set_property(GLOBAL APPEND PROPERTY TORVAN_SCREEN_TESTS ${name})
   else()
     set(_main torvan_testmain_core)
     set(_label nonscreen)

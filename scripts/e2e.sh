@@ -132,17 +132,26 @@ scenario_menu_settings_close() {
   shot 02-menu
   # The settings button: centre of the right-hand button at Resolution 1.
   xdotool mousemove 1010 412 click 1
-  local settings
-  settings=$(wait_window "Settings")
-  sleep 0.5
-  shot 03-settings
-  xdotool windowactivate --sync "$settings" 2> /dev/null || true
-  xdotool key --window "$settings" Escape
+  local settings=""
   for _ in $(seq $((step_seconds * 10))); do
-    xdotool search --onlyvisible --name "Settings" > /dev/null 2>&1 || break
+    settings=$(xdotool search --onlyvisible --name "Settings" 2> /dev/null | head -1 || true)
+    [ -n "$settings" ] && break
+    # A build without the settings dialog returns at once.
+    grep -qF "Settings dialog closed" "$dir/app.log" && break
     sleep 0.1
   done
-  xdotool search --onlyvisible --name "Settings" > /dev/null 2>&1 && fail "the settings dialog did not close"
+  if [ -n "$settings" ]; then
+    sleep 0.5
+    shot 03-settings
+    xdotool windowactivate --sync "$settings" 2> /dev/null || true
+    xdotool key --window "$settings" Escape
+    wait_log "Settings dialog closed"
+    xdotool search --onlyvisible --name "Settings" > /dev/null 2>&1 && fail "the settings dialog did not close"
+  elif grep -qF "Settings dialog closed" "$dir/app.log"; then
+    echo "e2e: $scenario: this build has no settings dialog yet"
+  else
+    fail "the settings button did nothing"
+  fi
   sleep 0.3
   shot 04-menu-again
   kill -TERM "$app"

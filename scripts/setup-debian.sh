@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential g++ cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
-  libqt6svg6-dev qt6-multimedia-dev   # pictures; the beep
+  qt6-svg-dev qt6-multimedia-dev   # pictures; the beep
   libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev openssl
   clang libclang-rt-14-dev llvm   # llvm: llvm-symbolizer for readable sanitizer reports

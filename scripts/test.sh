@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test; then runs the
-# non-screen tests again under AddressSanitizer + UndefinedBehaviorSanitizer, the device,
+# unit tests again under AddressSanitizer + UndefinedBehaviorSanitizer, the device,
 # port-search, service-console and simulator-run tests under ThreadSanitizer, and every
 # fuzz target for a bounded time. Each step fails the whole on any finding.
 #   TORVAN_SKIP_SANITIZERS=1   only the normal build and tests
@@ -25,14 +25,24 @@ if [ "${TORVAN_SKIP_SANITIZERS:-0}" = 1 ]; then
   exit 0
 fi
 
-# Unit tests without the screens, under ASan + UBSan (UBSan aborts on the first error).
+# Unit tests under ASan + UBSan (UBSan aborts on the first error).
 asan=${TORVAN_ASAN_BUILD_DIR:-build-asan}
 cmake -S . -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTORVAN_SANITIZE=address,undefined -DTORVAN_BUILD_BENCHMARKS=OFF
-cmake --build "$asan" -j "$jobs" --target torvan_nonscreen_tests
+cmake --build "$asan" -j "$jobs" --target torvan_nonscreen_tests torvan_screen_tests
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1" \
 UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
   ctest --test-dir "$asan" -L '^nonscreen$' --no-tests=error --output-on-failure -j "$jobs" --timeout 900
+# The screens (offscreen) catch use after free in deferred deletions. The event-loop
+# guard's test throws through Qt's event code, which has no unwinding clean-ups: the event
+# copies it leaks there are Qt's, so leaks are not looked for in that one.
+ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1" \
+UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+  ctest --test-dir "$asan" -L '^screen$' -E '^TorvanApplicationTest\.' --no-tests=error --output-on-failure \
+    -j "$jobs" --timeout 900
+ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:strict_string_checks=1" \
+UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+  ctest --test-dir "$asan" -R '^TorvanApplicationTest\.' --no-tests=error --output-on-failure -j "$jobs" --timeout 900
 
 # The device worker, the port searches, the service-console thread and tests run on
 # the simulator under TSan; any report fails the run.
@@ -40,10 +50,15 @@ tsan=${TORVAN_TSAN_BUILD_DIR:-build-tsan}
 cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTORVAN_SANITIZE=thread -DTORVAN_BUILD_BENCHMARKS=OFF
 cmake --build "$tsan" -j "$jobs" --target ergometer_thread_tests ergometer_console_tests \
-  testengine_simulator_tests
+  testengine_simulator_tests app_tests
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
   ctest --test-dir "$tsan" -R '^(DeviceObject|PortSearch|CmdThread|TestRunOnSimulator)[A-Za-z]*\.' --no-tests=error \
     --output-on-failure -j "$jobs" --timeout 600
+# The application's start, menu search on the simulator and both ways out: every thread
+# stopped and joined. Qt's own libraries are not instrumented; their reports are dropped.
+TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$here/scripts/tsan-qt.supp" \
+  ctest --test-dir "$tsan" -R '^(Startup\.(PlainFile|ClosePicture|CloseRequest)|Models/MainMenuModels\.|Navigation\.)' \
+    --no-tests=error --output-on-failure -j "$jobs" --timeout 600
 
 # Fuzz targets (clang, libFuzzer + ASan + UBSan), each for a bounded time.
 fuzz=${TORVAN_FUZZ_BUILD_DIR:-build-fuzz}

@@ -7,6 +7,10 @@ class QWidget;
 // Touch registration. Windows and panels that handle touch are registered here; with Qt
 // that means accepting touch events. Where the platform offers no touch input (no GUI
 // application) registration does nothing.
+//
+// The one touch policy: a registered window never accepts or forwards a touch itself, so
+// Qt turns each touch into one mouse press and release on the control under it, and an
+// image button acts once per tap (never a second time through the mouse emulation).
 class CKytTouchCtrl
 {
 public:

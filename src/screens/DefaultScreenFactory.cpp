@@ -1,14 +1,44 @@
 #include "screens/DefaultScreenFactory.h"
 
+#include "core/CKytSettings.h"
+#include "core/CKytSettingsCtrl.h"
 #include "screens/CKytSelectionCtrl.h"
 #include "screens/CMainCtrl.h"
+#include "screens/MessageBoxes.h"
+
+#include <QCoreApplication>
 
 namespace {
+
+// "Settings.ini" read at construction and written on request. The settings dialog
+// comes with the settings screen.
+class SettingsFile final : public SettingsScreen
+{
+public:
+    explicit SettingsFile(const QString &fileName)
+        : m_ctrl(fileName, &CKytSettings::Instance())
+    {
+        m_ctrl.SetReporter([](const QString &message) {
+            MessageBoxes::Current().Show(nullptr, MessageBoxes::Icon::Warning,
+                                         QCoreApplication::applicationName(), message, QMessageBox::Ok);
+        });
+    }
+
+    bool Save() override { return m_ctrl.Save(); }
+    bool ShowSettingsDialog() override { return false; }
+    void DiscardWithoutSaving() override {}
+
+private:
+    CKytSettingsCtrl m_ctrl;
+};
 
 class ApplicationScreens final : public ScreenFactory
 {
 public:
-    std::unique_ptr<SettingsScreen> CreateSettings(const QString &) override { return nullptr; }
+    std::unique_ptr<SettingsScreen> CreateSettings(const QString &fileName) override
+    {
+        return std::make_unique<SettingsFile>(fileName);
+    }
     std::unique_ptr<SelectionScreen> CreateSelection(CMainCtrl &main) override
     {
         return std::make_unique<CKytSelectionCtrl>(main, main.MainWindow());

@@ -102,7 +102,7 @@ void TKeyGrid::Press(const KeyDef &key)
         SetShifted(!m_shifted);
         return;
     }
-    QWidget *target = m_target != nullptr ? m_target : QApplication::focusWidget();
+    QWidget *target = m_target != nullptr ? m_target.data() : QApplication::focusWidget();
     if (target == nullptr)
         return;
     const QString text = key.key == Qt::Key_Backspace ? QString()

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QWidget>
-
 #include <QList>
+#include <QPointer>
+#include <QWidget>
 
 class QPushButton;
 
@@ -30,7 +30,7 @@ private:
     void Press(const KeyDef &key);
     void SetShifted(bool on);
 
-    QWidget *m_target = nullptr;
+    QPointer<QWidget> m_target;
     bool m_shifted = false;
     QList<QPushButton *> m_characterKeys;
 };

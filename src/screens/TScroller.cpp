@@ -25,8 +25,6 @@ TScroller::TScroller(QWidget *owner)
     // The scroller itself follows the pointer; the pictures only show.
     m_track->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_nub->setAttribute(Qt::WA_TransparentForMouseEvents);
-    // Above the list it stands beside.
-    raise();
 }
 
 TScroller::~TScroller() = default;
@@ -87,6 +85,13 @@ void TScroller::DragTo(int y)
     m_nub->move(m_nub->x(), top);
     if (m_onScroll)
         m_onScroll(position);
+}
+
+void TScroller::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Above the list it stands beside, whichever was made later.
+    raise();
 }
 
 void TScroller::mousePressEvent(QMouseEvent *event)

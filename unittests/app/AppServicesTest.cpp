@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <vector>
 
@@ -98,16 +100,25 @@ TEST(TerminationSignals, EachSignalArrivesOnTheEventLoop)
     ASSERT_TRUE(ProcessUntil([&] { return received.size() == 4; }));
 }
 
-TEST(CrashReport, AppendsTimeTextAndBacktrace)
+TEST(CrashReport, FatalSignalLeavesItsNameAndABacktrace)
 {
     TempDir dir;
-    CrashReport::SetFolder(dir.Path());
-    CrashReport::Append(QStringLiteral("first failure"));
-    CrashReport::Append(QStringLiteral("second failure"));
-    QFile file(dir.File(QStringLiteral("bugreport.txt")));
+    const QString report = dir.File(QStringLiteral("bugreport.txt"));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        CrashReport::InstallFatalSignalHandlers(report);
+        raise(SIGSEGV);
+        _exit(0); // not reached
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    // The process still dies of its signal.
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    QFile file(report);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
-    EXPECT_EQ(text.count(QStringLiteral("---- ")), 2);
-    EXPECT_LT(text.indexOf(QStringLiteral("first failure")), text.indexOf(QStringLiteral("second failure")));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Fatal signal SIGSEGV\n"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("app_tests"))) << "no backtrace frames:\n" << text.toStdString();
 }

@@ -1,8 +1,10 @@
+#include "core/CKytTouchCtrl.h"
 #include "screens/TKeyGrid.h"
 #include "screens/TScroller.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointingDevice>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -133,6 +135,22 @@ TEST_F(Scroller, EveryMoveReportsAlsoAnUnchangedPositionAndAPressOffTheNubDoesNo
     QTest::mouseMove(scroller, QPoint(16, 200));
     QTest::mouseRelease(scroller, Qt::LeftButton, Qt::NoModifier, QPoint(16, 200));
     EXPECT_TRUE(reported.empty());
+}
+
+TEST_F(Scroller, AFingerDragsTheNubAsTheMouseDoes)
+{
+    CKytTouchCtrl::Instance().RegisterWindow(&panel);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    static QPointingDevice *screen = QTest::createTouchDevice();
+    const QPoint origin = scroller->pos();
+    QTest::touchEvent(&panel, screen).press(0, origin + QPoint(16, 20));
+    QTest::touchEvent(&panel, screen).move(0, origin + QPoint(16, 169));
+    QTest::touchEvent(&panel, screen).release(0, origin + QPoint(16, 169));
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(reported.empty());
+    EXPECT_EQ(reported.back(), 5);
+    EXPECT_EQ(scroller->NubTop(), 125);
+    EXPECT_FALSE(scroller->IsDragging());
 }
 
 // ---- key grid ----
