@@ -181,10 +181,9 @@ private:
     bool DeleteAllOfPerson(CKytPerson *person, std::vector<T> &(CKytBDataManager::*read)(CKytPerson *, bool &),
                            bool (CKytBDataManager::*deleteOne)(T *));
     bool DeleteAttachments(double created, const QString &table);
-
-    class ImportRun;
-    friend class ImportRun;
     void DeleteControllers();
+    // The state of one import run.
+    class ImportRun;
 
     // Read lists with the read's outcome; DeletePersonTests needs to know.
     std::vector<CKytAstrand> &AstrandTests(CKytPerson *person, bool &ok);

@@ -406,6 +406,32 @@ TEST_F(ImportTest, AValueThatIsNoNumberSkipsTheRestOfThatGroupOnly)
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Torvan551AstrandTests WHERE PersonID = 1"), "2");
 }
 
+TEST_F(ImportTest, AFailingInsertionSkipsTheRestOfThatGroupOnly)
+{
+    // The application's message box may throw; here it does for the refused row.
+    struct ThrowingReporter : DatabaseErrorReporter
+    {
+        void ShowError(const QString &text) override
+        {
+            if (text.contains(QLatin1String("refused")))
+                throw std::runtime_error(text.toStdString());
+            Messages.append(text);
+        }
+        QStringList Messages;
+    } reporter;
+    ASSERT_EQ(Exec("CREATE TRIGGER refuse BEFORE INSERT ON Torvan551AstrandTests WHEN NEW.PersonID = 1 "
+                   "BEGIN SELECT RAISE(ABORT, 'refused'); END"),
+              SQLITE_OK);
+    DatabaseErrors::SetReporter(&reporter);
+    const bool ran = Import();
+    DatabaseErrors::SetReporter(&m_reporter);
+    ASSERT_TRUE(ran);
+    m_reporter.Messages = reporter.Messages;
+    ExpectGroupSkippedAfter("Adams");
+    // The refused write left no transaction open: later persons were written.
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Torvan551AstrandTests WHERE PersonID = 1"), "0");
+}
+
 TEST_F(ImportTest, TheConvertingMessageIsFormattedSafely)
 {
     TempDir texts;
