@@ -45,7 +45,7 @@ public:
 class WizardScreens final : public ScreenFactory
 {
 public:
-    WizardScreens(SelectionFixture *, SelectionEnvironment env, QString iniPath, std::shared_ptr<int> saves,
+    WizardScreens(SelectionEnvironment env, QString iniPath, std::shared_ptr<int> saves,
                   std::shared_ptr<std::vector<HandOver>> handOvers)
         : m_env(std::move(env))
         , m_iniPath(std::move(iniPath))
@@ -175,7 +175,7 @@ void SelectionFixture::StartWizard()
     const CKytSettings wanted = m_settings;
     m_window.resize(m_size);
     m_main = std::make_unique<CMainCtrl>(
-        &m_window, std::make_unique<WizardScreens>(this, env, m_iniPath, m_saves, m_handOvers));
+        &m_window, std::make_unique<WizardScreens>(env, m_iniPath, m_saves, m_handOvers));
     m_settings = wanted;
     m_window.show();
     m_main->StartAerobicTest();

@@ -105,5 +105,4 @@ protected:
     std::string m_dbPath;
     QString m_iniPath;
     QSize m_size = QSize(1280, 800);
-    bool m_withDatabase = true;
 };

@@ -47,7 +47,7 @@ int Page(const TSelectionForm *f)
     return 0;
 }
 
-// Steps (00 15) one blob step: 8 little-endian bytes, seconds then value.
+// One stored protocol step: 8 little-endian bytes, seconds then value.
 std::string StepHex(uint32_t seconds, uint32_t value)
 {
     char out[17];
@@ -348,10 +348,8 @@ TEST_F(SelectionWizard, AScrollerOnlyPastTheVisibleRows)
     std::vector<Person> persons;
     for (int i = 0; i < rows; ++i)
         persons.push_back({i + 1, 1, "Fit", "P", QDate(1980, 1, 1)});
-    for (int i = 0; i <= rows; ++i) {
-        const std::string last = "Long" + std::to_string(100 + i);
+    for (int i = 0; i <= rows; ++i)
         persons.push_back({100 + i, 2, nullptr, "Q", QDate(1980, 1, 1)});
-    }
     std::vector<std::string> names;
     for (auto &p : persons)
         names.push_back(p.Last ? p.Last : "Long" + std::to_string(p.Id));
@@ -392,6 +390,45 @@ TEST_F(SelectionWizard, AScrollerOnlyPastTheVisibleRows)
     // A tap on the described row now takes it.
     f->PersonsListViewClick();
     EXPECT_EQ(Wizard()->Step(), 3);
+}
+
+TEST_F(SelectionWizard, OneGroupMoreThanTheRowsGetsAGroupScroller)
+{
+    StartWizard();
+    const int rows = TSelectionForm::VisibleRows(Form()->GroupsListView);
+    m_main.reset();
+    std::vector<std::string> names;
+    for (int i = 0; i <= rows; ++i)
+        names.push_back("Group " + std::to_string(10 + i));
+    std::vector<std::pair<int, const char *>> groups;
+    for (int i = 0; i <= rows; ++i)
+        groups.emplace_back(i + 1, names[i].c_str());
+    MakeDatabase(groups, {{1, 1, "Solo", "S"}});
+    StartWizard();
+    TSelectionForm *f = Form();
+    f->SelectProtocolOnClick(2);
+    ASSERT_TRUE(f->GroupScrollerPanel->isVisibleTo(f));
+    ASSERT_NE(f->GroupScroller(), nullptr);
+    EXPECT_TRUE(f->GroupScroller()->isVisible());
+    EXPECT_EQ(f->GroupScroller()->Maximum(), rows);
+
+    // Dragged to the bottom: the last group is selected and described, not opened.
+    TScroller *scroller = f->GroupScroller();
+    QTest::mousePress(scroller, Qt::LeftButton, {}, QPoint(scroller->width() / 2, scroller->NubTop() + 5));
+    QMouseEvent move(QEvent::MouseMove, QPointF(scroller->width() / 2, scroller->height() + 50),
+                     QPointF(scroller->mapToGlobal(QPoint(scroller->width() / 2, scroller->height() + 50))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(scroller, &move);
+    QTest::mouseRelease(scroller, Qt::LeftButton, {}, QPoint(scroller->width() / 2, scroller->height() - 5));
+    const QString last = QString::fromStdString(names.back());
+    EXPECT_EQ(f->GroupInfoNameLabel->text(), last);
+    EXPECT_TRUE(f->GroupsListView->isVisibleTo(f));
+    EXPECT_EQ(f->HelpLabel->text(), QString());
+    // A tap on it now opens its (empty) person list.
+    f->GroupsListViewClick();
+    EXPECT_TRUE(f->PersonsListView->isVisibleTo(f));
+    EXPECT_EQ(f->PersonsListView->topLevelItemCount(), 0);
+    EXPECT_EQ(f->HelpLabel->text(), last);
 }
 
 // ---- what is stored -----------------------------------------------------------------------------
