@@ -1,7 +1,12 @@
 #include "screens/DefaultScreenFactory.h"
 
+#include "core/CKytSettings.h"
+#include "core/CKytSettingsCtrl.h"
 #include "core/CKytTouchCtrl.h"
 #include "screens/CKytBSettingsCtrl.h"
+#include "screens/CKytSelectionCtrl.h"
+#include "screens/CMainCtrl.h"
+#include "screens/MessageBoxes.h"
 #include "screens/TEnterPasswordForm.h"
 #include "screens/TNotificationForm.h"
 
@@ -38,7 +43,10 @@ public:
     {
         return std::make_unique<SettingsDialog>(fileName);
     }
-    std::unique_ptr<SelectionScreen> CreateSelection(CMainCtrl &) override { return nullptr; }
+    std::unique_ptr<SelectionScreen> CreateSelection(CMainCtrl &main) override
+    {
+        return std::make_unique<CKytSelectionCtrl>(main, main.MainWindow());
+    }
     std::unique_ptr<TestScreen> CreateTest(CMainCtrl &, CKytPerson *, int32_t, const CKytTestSettings &) override
     {
         return nullptr;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+class CKytCustomProtocol;
 class CKytPerson;
 class CMainCtrl;
 
@@ -27,6 +28,8 @@ public:
     virtual CKytPerson *ChosenPerson() const = 0;
     virtual int32_t ChosenTestKind() const = 0;
     virtual CKytTestSettings ChosenTestSettings() const = 0;
+    // The custom protocol of a custom test (an element of the data manager's list), else null.
+    virtual CKytCustomProtocol *ChosenCustomProtocol() const = 0;
 };
 
 // The test page; stays alive, hidden, while the analysis shows.
