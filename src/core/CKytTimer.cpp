@@ -83,7 +83,8 @@ void CKytTimer::Start()
     if (m_started || m_stopped)
         return;
     m_started = true;
-    m_thread = std::thread([this] { Run(); });
+    // The grid starts now, not whenever the new thread first runs.
+    m_thread = std::thread([this, start = m_clock->Now()] { Run(start); });
 }
 
 void CKytTimer::Stop()
@@ -106,10 +107,10 @@ void CKytTimer::SetErrorHook(ErrorHook hook)
     g_errorHook = std::move(hook);
 }
 
-void CKytTimer::Run()
+void CKytTimer::Run(Clock::TimePoint start)
 {
     const Clock::Duration period = std::chrono::milliseconds(m_interval);
-    Clock::TimePoint deadline = m_clock->Now() + period;
+    Clock::TimePoint deadline = start + period;
     while (!m_state->stop) {
         const Clock::TimePoint now = m_clock->Now();
         if (now >= deadline) {

@@ -60,7 +60,7 @@ public:
 private:
     struct State;
 
-    void Run();
+    void Run(Clock::TimePoint start);
     bool Deliver();
     static void RunTick(const std::shared_ptr<State> &state);
     static void ReportError(const QString &message);

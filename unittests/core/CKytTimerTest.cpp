@@ -85,6 +85,32 @@ TEST(CKytTimer, CatchesUpMissedTicksThenReturnsToTheGrid)
     EXPECT_EQ(ticks, expected);
 }
 
+TEST(CKytTimer, TheGridStartsWhenTheTimerIsStartedNotWhenItsThreadFirstRuns)
+{
+    // Time stands still unless moved; the timer thread's first look at it is slow (a
+    // thread that starts late), and the time moves on meanwhile.
+    class StillClock final : public Clock
+    {
+    public:
+        TimePoint Now() override
+        {
+            if (std::this_thread::get_id() != m_creator && !m_delayed.exchange(true))
+                std::this_thread::sleep_for(50ms);
+            return TimePoint(Duration(m_now.load()));
+        }
+        void Sleep(Duration) override { std::this_thread::sleep_for(100us); }
+        std::atomic<Duration::rep> m_now{Duration(1000s).count()};
+        const std::thread::id m_creator = std::this_thread::get_id();
+        std::atomic<bool> m_delayed{false};
+    };
+    auto clock = std::make_shared<StillClock>();
+    int calls = 0;
+    CKytTimer timer(false, 500, [&] { ++calls; }, clock);
+    clock->m_now += std::chrono::duration_cast<Clock::Duration>(500ms).count();
+    EXPECT_TRUE(PumpUntil([&] { return calls == 1; }, 2s));
+    timer.Stop();
+}
+
 TEST(CKytTimer, StoppedOrClearedWithATickPendingNeverRunsTheHandler)
 {
     int calls = 0;
