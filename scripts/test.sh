@@ -5,6 +5,7 @@
 # fuzz target for a bounded time. Each step fails the whole on any finding.
 #   TORVAN_SKIP_SANITIZERS=1   only the normal build and tests
 #   TORVAN_FUZZ_SECONDS=n      time per fuzz target (default 20)
+#   TORVAN_E2E_SECONDS=n       time budget of the end-to-end runs (default 300)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
@@ -16,6 +17,9 @@ jobs=$(nproc)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600
+
+# The program end to end in a virtual display (screenshots kept in $build/e2e).
+timeout "${TORVAN_E2E_SECONDS:-300}" bash scripts/e2e.sh "$build"
 
 if [ "${TORVAN_SKIP_SANITIZERS:-0}" = 1 ]; then
   exit 0

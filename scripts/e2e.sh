@@ -1,0 +1,181 @@
+#!/usr/bin/env bash
+# End-to-end runs of the real program in a real (virtual) X display: Xvfb, the ergometer
+# simulator on a private port folder, a seeded database, input with xdotool, and a
+# screenshot of the whole screen (import -window root) at each step.
+#
+#   bash scripts/e2e.sh [build dir]        (after a build; scripts/test.sh calls it)
+#
+# Each scenario runs in its own copy of the program's folder under
+# <build>/e2e/<scenario>/, which keeps the screenshots and logs as artifacts.
+#   TORVAN_E2E_STEP_SECONDS=n   how long one step may wait (default 20)
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$here/build}" && pwd)
+bin="$build/bin"
+artifacts="$build/e2e"
+step_seconds=${TORVAN_E2E_STEP_SECONDS:-20}
+
+for tool in Xvfb xdotool import; do
+  command -v "$tool" > /dev/null || { echo "e2e: $tool is missing (scripts/setup-debian.sh installs it)" >&2; exit 1; }
+done
+for exe in torvan-touch ergosim seeddb; do
+  [ -x "$bin/$exe" ] || { echo "e2e: $bin/$exe is not built" >&2; exit 1; }
+done
+
+rm -rf "$artifacts"
+mkdir -p "$artifacts"
+
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2> /dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2> /dev/null || true; done
+  pids=()
+}
+trap cleanup EXIT
+
+# A free display number.
+display=120
+while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+Xvfb ":$display" -screen 0 1280x800x24 -nolisten tcp > "$artifacts/xvfb.log" 2>&1 &
+pids+=($!)
+export DISPLAY=":$display"
+for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+[ -e "/tmp/.X11-unix/X$display" ] || { echo "e2e: Xvfb did not start" >&2; exit 1; }
+
+fail() {
+  echo "e2e: FAILED in $scenario: $*" >&2
+  [ -n "${dir:-}" ] && [ -f "$dir/app.log" ] && sed 's/^/  app: /' "$dir/app.log" >&2
+  exit 1
+}
+
+shot() {
+  import -window root "$dir/$1.png"
+}
+
+# Waits until the program's log holds the line.
+wait_log() {
+  local text=$1
+  for _ in $(seq $((step_seconds * 10))); do
+    grep -qF -- "$text" "$dir/app.log" 2> /dev/null && return 0
+    kill -0 "$app" 2> /dev/null || fail "the program ended while waiting for \"$text\""
+    sleep 0.1
+  done
+  fail "no \"$text\" within ${step_seconds}s"
+}
+
+# Waits until a window with this name is mapped; prints its id.
+wait_window() {
+  local name=$1 id
+  for _ in $(seq $((step_seconds * 10))); do
+    id=$(xdotool search --onlyvisible --name "$name" 2> /dev/null | head -1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  fail "no window \"$name\" within ${step_seconds}s"
+}
+
+wait_exit() {
+  for _ in $(seq $((step_seconds * 10))); do
+    kill -0 "$app" 2> /dev/null || { wait "$app"; return $?; }
+    sleep 0.1
+  done
+  fail "the program did not end within ${step_seconds}s"
+}
+
+ini_value() {
+  awk -v section="$2" -v key="$3" '
+    { sub(/\r$/, "") }
+    /^[ \t]*\[/ { s = $0; gsub(/^[ \t]*\[|\][ \t]*$/, "", s); in_section = (tolower(s) == tolower(section)); next }
+    in_section && index($0, "=") > 0 {
+      k = substr($0, 1, index($0, "=") - 1); gsub(/^[ \t]+|[ \t]+$/, "", k)
+      if (tolower(k) == tolower(key)) { print substr($0, index($0, "=") + 1); exit }
+    }' "$1"
+}
+
+# A scenario's own program folder, simulator and database.
+#   setup <name> <resolution>
+setup() {
+  scenario=$1
+  dir="$artifacts/$scenario"
+  mkdir -p "$dir/app" "$dir/ports" "$dir/db"
+  cp "$bin/torvan-touch" "$dir/app/"
+  cp -r "$bin/Languages" "$dir/app/"
+  cp "$bin"/*.num "$bin"/*.bin "$dir/app/" 2> /dev/null || true
+  "$bin/seeddb" "$dir/db/kyt.s3db"
+  printf '[Settings]\r\nSerialPort=COM1\r\nResolution=%s\r\n[Database]\r\nOptional Path=%s\r\n' \
+    "$2" "$dir/db/kyt.s3db" > "$dir/app/Settings.ini"
+  "$bin/ergosim" --port-dir "$dir/ports" --port COM3 --personality v11 --quiet < /dev/null \
+    > "$dir/ergosim.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 50); do [ -L "$dir/ports/COM3" ] && break; sleep 0.1; done
+  [ -L "$dir/ports/COM3" ] || fail "the simulator did not publish COM3"
+  export TORVAN_PORT_DIR="$dir/ports"
+}
+
+start_app() {
+  "$dir/app/torvan-touch" -debug > "$dir/app.log" 2>&1 &
+  app=$!
+  pids+=("$app")
+}
+
+# Scenario 1: start, the menu with the simulator's model, the settings dialog and its
+# cancel, then the system's close (SIGTERM), which writes Settings.ini with the port
+# the menu found.
+scenario_menu_settings_close() {
+  setup menu-settings-close 1
+  start_app
+  wait_window "Torvan" > /dev/null
+  shot 01-splash
+  wait_log "Main menu shown"
+  wait_log "Ergometer QX9 on COM3"
+  sleep 0.5
+  shot 02-menu
+  # The settings button: centre of the right-hand button at Resolution 1.
+  xdotool mousemove 1010 412 click 1
+  local settings
+  settings=$(wait_window "Settings")
+  sleep 0.5
+  shot 03-settings
+  xdotool windowactivate --sync "$settings" 2> /dev/null || true
+  xdotool key --window "$settings" Escape
+  for _ in $(seq $((step_seconds * 10))); do
+    xdotool search --onlyvisible --name "Settings" > /dev/null 2>&1 || break
+    sleep 0.1
+  done
+  xdotool search --onlyvisible --name "Settings" > /dev/null 2>&1 && fail "the settings dialog did not close"
+  sleep 0.3
+  shot 04-menu-again
+  kill -TERM "$app"
+  local code=0
+  wait_exit || code=$?
+  [ "$code" = 0 ] || fail "exit code $code after SIGTERM"
+  local port
+  port=$(ini_value "$dir/app/Settings.ini" Settings SerialPort | tr -d '\r')
+  [ "$port" = COM3 ] || fail "Settings.ini has SerialPort=$port, expected COM3"
+  cp "$dir/app/Settings.ini" "$dir/Settings-after.ini"
+  echo "e2e: $scenario passed"
+}
+
+# Scenario 2: the close picture ends the program at once, without writing Settings.ini.
+scenario_close_picture() {
+  setup close-picture 1
+  cp "$dir/app/Settings.ini" "$dir/Settings-before.ini"
+  start_app
+  wait_log "Main menu shown"
+  wait_log "Ergometer QX9 on COM3"
+  sleep 0.5
+  shot 01-menu
+  # The close picture: 65 x 65 at the top right of the 1280 x 800 window.
+  xdotool mousemove 1227 52 click 1
+  local code=0
+  wait_exit || code=$?
+  [ "$code" = 0 ] || fail "exit code $code after the close picture"
+  cmp -s "$dir/Settings-before.ini" "$dir/app/Settings.ini" || fail "Settings.ini changed"
+  [ ! -e "$dir/app/bugreport.txt" ] || fail "a bug report was written"
+  echo "e2e: $scenario passed"
+}
+
+scenario_menu_settings_close
+scenario_close_picture
+cleanup
+echo "e2e: screenshots and logs in $artifacts"

@@ -1,0 +1,68 @@
+#include "app/ApplicationSeams.h"
+
+#include "app/AudioBeeper.h"
+#include "core/TextCtrl.h"
+#include "screens/TFadeThread.h"
+#include "screens/TPromptForm.h"
+#include "screens/TorvanCmdCtrl.h"
+#include "testengine/TestEnvironment.h"
+
+#include <QCoreApplication>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+// The test's question in a prompt dialog over the dimmed screen; the caller waits while
+// the application goes on processing its messages (timer ticks included).
+class DialogTestPrompt final : public TestPrompt
+{
+public:
+    int32_t Ask(const std::string &context, const std::string &key) override
+    {
+        QString text;
+        try {
+            text = TextCtrl::Instance().GetText(QString::fromStdString(context), QString::fromStdString(key));
+        } catch (const TextCtrl::EContextNotFound &) {
+            // A language file without the block still gets a question the user can answer.
+            text = QString::fromStdString(key);
+        }
+        TPromptForm prompt(nullptr, 2);
+        prompt.ShowPrompt(text);
+        while (prompt.ModalResult() == 0) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return prompt.ModalResult();
+    }
+};
+
+class DialogControlModeTool final : public ControlModeTool
+{
+public:
+    void Run(int32_t portNumber) override
+    {
+        TorvanCmdCtrl tool(portNumber);
+        tool.ShowDialog();
+    }
+};
+
+} // namespace
+
+ApplicationSeams::ApplicationSeams(QWidget *mainWindow)
+{
+    TFadeThread::SetMainWindow(mainWindow);
+    TestEnvironment environment = TestEnvironment::Process();
+    environment.Prompt = std::make_shared<DialogTestPrompt>();
+    environment.ControlMode = std::make_shared<DialogControlModeTool>();
+    environment.Beep = std::make_shared<AudioBeeper>();
+    TestEnvironment::SetProcess(std::move(environment));
+}
+
+ApplicationSeams::~ApplicationSeams()
+{
+    // The beeper's audio objects go while the application object still exists.
+    TestEnvironment::SetProcess(TestEnvironment{TestEnvironment::Process().Bikes, nullptr, nullptr, nullptr});
+    TFadeThread::SetMainWindow(nullptr);
+}

@@ -1,0 +1,65 @@
+// torvan-touch: the application.
+#include "app/ApplicationSeams.h"
+#include "app/CrashReport.h"
+#include "app/HeadlessMessageBoxes.h"
+#include "app/TerminationSignals.h"
+#include "screens/DefaultScreenFactory.h"
+#include "screens/MessageBoxes.h"
+#include "screens/TMainForm.h"
+
+#include <QApplication>
+#include <QDir>
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+namespace {
+
+void ReportStartFailure(const QString &text)
+{
+    std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+    CrashReport::Append(text);
+    MessageBoxes::Current().Show(nullptr, MessageBoxes::Icon::Critical, QApplication::applicationDisplayName(), text,
+                                 QMessageBox::Ok);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Torvan Touch Software"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Torvan Touch Software"));
+    // Settings.ini, Languages/ and the table files are looked up beside the program.
+    QDir::setCurrent(QCoreApplication::applicationDirPath());
+    CrashReport::SetFolder(QCoreApplication::applicationDirPath());
+    CrashReport::InstallHandlers();
+
+    HeadlessMessageBoxes headlessBoxes;
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        MessageBoxes::SetCurrent(&headlessBoxes);
+
+    std::unique_ptr<TMainForm> mainForm;
+    try {
+        mainForm = std::make_unique<TMainForm>(DefaultScreenFactory());
+    } catch (const std::exception &e) {
+        ReportStartFailure(QString::fromUtf8(e.what()));
+        return 1;
+    }
+    ApplicationSeams seams(mainForm.get());
+    // The system's close request, as the window manager's close button would send it.
+    TerminationSignals terminationSignals([&mainForm](int) {
+        if (mainForm)
+            mainForm->close();
+    });
+    // A notice window still open must not keep the program running.
+    QObject::connect(mainForm.get(), &TMainForm::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    mainForm->show();
+    const int code = QApplication::exec();
+    // Through the close picture the window was never closed: the controller ends here,
+    // stopping every thread, without writing Settings.ini.
+    mainForm.reset();
+    MessageBoxes::SetCurrent(nullptr);
+    return code;
+}

@@ -1,0 +1,80 @@
+#include "screens/TMainForm.h"
+
+#include "core/CKytSettings.h"
+#include "core/WidgetPlacement.h"
+#include "screens/CMainCtrl.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QShowEvent>
+
+TMainForm::TMainForm(std::unique_ptr<ScreenFactory> factory)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Torvan QX9"));
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Qt::black);
+    setPalette(palette);
+    resize(1280, 800);
+
+    m_mainCtrl = std::make_unique<CMainCtrl>(this, std::move(factory));
+
+    const int resolution = CKytSettings::Instance().Resolution;
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
+    resize(SizeForResolution(resolution, available));
+    if (resolution == 2) {
+        // Without a window manager (a kiosk, Xvfb) nobody acts on the maximised state.
+        setGeometry(available);
+        setWindowState(windowState() | Qt::WindowMaximized);
+    } else {
+        CentreOnScreen(this);
+    }
+}
+
+TMainForm::~TMainForm()
+{
+    if (m_mainCtrl)
+        m_mainCtrl->EndWithoutSaving();
+    m_mainCtrl.reset();
+}
+
+QSize TMainForm::SizeForResolution(int resolution, const QRect &availableArea)
+{
+    switch (resolution) {
+    case 0: return QSize(1024, 768);
+    case 2: return availableArea.size();
+    default: return QSize(1280, 800);
+    }
+}
+
+void TMainForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TMainForm::FormShow()
+{
+    if (m_mainCtrl)
+        m_mainCtrl->ShowScreen(0);
+}
+
+void TMainForm::closeEvent(QCloseEvent *event)
+{
+    FormClose();
+    QWidget::closeEvent(event);
+    emit Closed();
+}
+
+void TMainForm::FormClose()
+{
+    // Deleting the controller writes "Settings.ini".
+    m_mainCtrl.reset();
+}

@@ -1,0 +1,113 @@
+#include "app/AudioBeeper.h"
+#include "app/CrashReport.h"
+#include "app/TerminationSignals.h"
+#include "app/ToneSamples.h"
+
+#include "support/TempDir.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+// Rising zero crossings per second: the tone's frequency.
+double MeasuredFrequency(const std::vector<int16_t> &samples, int sampleRate)
+{
+    int rising = 0;
+    for (size_t i = 1; i < samples.size(); ++i) {
+        if (samples[i - 1] < 0 && samples[i] >= 0)
+            ++rising;
+    }
+    return rising / (double(samples.size()) / sampleRate);
+}
+
+bool ProcessUntil(const std::function<bool()> &done, int ms = 5000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(Beeper, ToneIsThousandHertzForTwoHundredMilliseconds)
+{
+    const std::vector<int16_t> tone =
+        ToneSamples(AudioBeeper::kFrequencyHz, AudioBeeper::kDurationMs, AudioBeeper::kSampleRate);
+    ASSERT_EQ(tone.size(), size_t(AudioBeeper::kSampleRate / 5)); // 200 ms
+    EXPECT_NEAR(MeasuredFrequency(tone, AudioBeeper::kSampleRate), 1000.0, 10.0);
+    // Loud in the middle, silent at both ends (no click).
+    int16_t peak = 0;
+    for (int16_t s : tone)
+        peak = std::max<int16_t>(peak, int16_t(std::abs(s)));
+    EXPECT_GT(peak, 10000);
+    EXPECT_EQ(tone.front(), 0);
+    EXPECT_LE(std::abs(tone.back()), 100);
+}
+
+TEST(Beeper, OtherRatesAndNonsense)
+{
+    const std::vector<int16_t> tone = ToneSamples(440, 100, 8000);
+    EXPECT_EQ(tone.size(), 800u);
+    EXPECT_NEAR(MeasuredFrequency(tone, 8000), 440.0, 10.0);
+    EXPECT_TRUE(ToneSamples(0, 200, 48000).empty());
+    EXPECT_TRUE(ToneSamples(1000, 0, 48000).empty());
+    EXPECT_TRUE(ToneSamples(1000, 200, 0).empty());
+}
+
+TEST(Beeper, BeepReturnsAtOnceWithOrWithoutAudioDevice)
+{
+    AudioBeeper beeper;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 3; ++i)
+        beeper.Beep(); // a beep while one plays starts it again
+    EXPECT_LT(clock.elapsed(), 150);
+    ProcessUntil([] { return false; }, 300);
+}
+
+TEST(TerminationSignals, EachSignalArrivesOnTheEventLoop)
+{
+    std::vector<int> received;
+    TerminationSignals signals_([&](int number) { received.push_back(number); });
+    ASSERT_TRUE(signals_.IsInstalled());
+    for (int number : {SIGTERM, SIGINT, SIGHUP})
+        ASSERT_EQ(raise(number), 0); // the process lives on: the handler only notes it
+    ASSERT_TRUE(ProcessUntil([&] { return received.size() == 3; }));
+    EXPECT_EQ(received, (std::vector<int>{SIGTERM, SIGINT, SIGHUP}));
+    // A second instance does not take over, and going away leaves the first working.
+    {
+        TerminationSignals second([](int) {});
+        EXPECT_FALSE(second.IsInstalled());
+    }
+    raise(SIGTERM);
+    ASSERT_TRUE(ProcessUntil([&] { return received.size() == 4; }));
+}
+
+TEST(CrashReport, AppendsTimeTextAndBacktrace)
+{
+    TempDir dir;
+    CrashReport::SetFolder(dir.Path());
+    CrashReport::Append(QStringLiteral("first failure"));
+    CrashReport::Append(QStringLiteral("second failure"));
+    QFile file(dir.File(QStringLiteral("bugreport.txt")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_EQ(text.count(QStringLiteral("---- ")), 2);
+    EXPECT_LT(text.indexOf(QStringLiteral("first failure")), text.indexOf(QStringLiteral("second failure")));
+    EXPECT_TRUE(text.contains(QStringLiteral("app_tests"))) << "no backtrace frames:\n" << text.toStdString();
+}

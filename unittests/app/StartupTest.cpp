@@ -1,0 +1,303 @@
+#include "StartupFixture.h"
+
+#include "core/CKytSettings.h"
+#include "core/TextCtrl.h"
+#include "datamanager/CKytBDataManager.h"
+#include "database/CaKytDatabase.h"
+#include "screens/CMainCtrl.h"
+#include "screens/TMainForm.h"
+#include "screens/TMainMenuForm.h"
+#include "screens/TImageButton.h"
+#include "screens/TSplashForm.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+namespace {
+
+// The caption of a label or button of the page.
+std::string LabelText(QWidget *page, const char *name)
+{
+    QWidget *w = page ? page->findChild<QWidget *>(QLatin1String(name)) : nullptr;
+    if (auto *label = qobject_cast<QLabel *>(w))
+        return label->text().toStdString();
+    if (auto *button = qobject_cast<QAbstractButton *>(w))
+        return button->text().toStdString();
+    return "<no such control>";
+}
+
+bool Logged(const ScreenLog &log, const std::string &entry)
+{
+    return std::find(log.begin(), log.end(), entry) != log.end();
+}
+
+bool HasTable(const QString &path, const char *table)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *st = nullptr;
+    bool found = false;
+    if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?", -1, &st, nullptr)
+        == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, table, -1, SQLITE_STATIC);
+        found = sqlite3_step(st) == SQLITE_ROW;
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return found;
+}
+
+} // namespace
+
+using Startup = StartupFixture;
+
+TEST_F(Startup, PlainFileReachesTheMenuWhichLooksForAnErgometer)
+{
+    Start();
+    ASSERT_TRUE(WaitForMenu());
+    EXPECT_EQ(CKytSettings::Instance().GetEncryption(), 0);
+    EXPECT_EQ(PersonsLoaded(), 12);
+    EXPECT_EQ(LabelText(Splash(), "DatabaseLabel"), "Database connection... OK");
+    EXPECT_TRUE(Splash()->isHidden());
+    EXPECT_TRUE(Splash()->IsReady());
+    EXPECT_EQ(Splash()->SearchThread(), nullptr); // ended at the hand-over
+    EXPECT_EQ(Ctrl()->LastShownPage(), Menu());
+    EXPECT_TRUE(Menu()->IsPolling());
+    EXPECT_EQ(LabelText(Menu(), "AerobicTestBitBtn"), "AEROBIC TEST");
+    // No ergometer on this machine's (empty) port folder.
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return Menu()->HeadLabel()->text() == QStringLiteral("Looking for ergometer..."); }));
+    EXPECT_EQ(CKytSettings::Instance().SerialPort, QStringLiteral("COM1"));
+    EXPECT_TRUE(m_boxes.shown.empty());
+
+    // The window system's close ends the controller, which writes Settings.ini.
+    SystemClose();
+    EXPECT_EQ(Ctrl(), nullptr);
+    EXPECT_TRUE(Logged(*m_log, "settings.save"));
+    EXPECT_FALSE(Logged(*m_log, "settings.discard"));
+    EXPECT_EQ(m_log->back(), "settings.deleted");
+}
+
+struct KeyCase
+{
+    const char *name;
+    std::optional<QByteArray> key;
+    std::optional<QString> typed;
+    int encryption;
+    int passwordRequests;
+};
+
+class StartupKeys : public StartupFixture, public ::testing::WithParamInterface<KeyCase>
+{
+};
+
+TEST_P(StartupKeys, EncryptionTellsWhichStepOpenedTheFile)
+{
+    const KeyCase &c = GetParam();
+    QFile::remove(m_databasePath);
+    SeedDatabase(m_databasePath, c.key);
+    m_screens->Password = c.typed;
+    const auto requests = m_screens->PasswordRequests;
+    Start();
+    ASSERT_TRUE(WaitForMenu());
+    EXPECT_EQ(CKytSettings::Instance().GetEncryption(), c.encryption);
+    EXPECT_EQ(*requests, c.passwordRequests);
+    EXPECT_EQ(PersonsLoaded(), 12);
+    EXPECT_EQ(m_quitRequests, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, StartupKeys,
+    ::testing::Values(
+        KeyCase{"Plain", std::nullopt, std::nullopt, 0, 0},
+        KeyCase{"BuiltInKey",
+                QByteArray(reinterpret_cast<const char *>(CKytSettings::kBuiltInKey.data()), 16), std::nullopt, 1,
+                0},
+        KeyCase{"TypedPassword", QByteArray("s3cret"), QStringLiteral("s3cret"), 2, 1}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(Startup, WrongOrCancelledPasswordEndsTheProgramBeforeAnyResult)
+{
+    for (const std::optional<QString> &typed : {std::optional<QString>(QStringLiteral("wrong")),
+                                                std::optional<QString>()}) {
+        SCOPED_TRACE(typed ? "wrong" : "cancelled");
+        m_form.reset();
+        m_log->clear();
+        m_boxes.shown.clear();
+        m_quitRequests = 0;
+        QFile::remove(m_databasePath);
+        SeedDatabase(m_databasePath, QByteArray("s3cret"));
+        m_pendingScreens = std::make_unique<FakeScreens>(m_log);
+        m_pendingScreens->Password = typed;
+        Start();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return m_quitRequests > 0; }));
+        ASSERT_EQ(m_boxes.shown.size(), 1u);
+        EXPECT_EQ(m_boxes.shown[0].icon, MessageBoxes::Icon::Critical);
+        EXPECT_EQ(m_boxes.shown[0].text,
+                  TextCtrl::Instance().GetText(QStringLiteral("MainCtrl"), QStringLiteral("_WrongPassword")));
+        EXPECT_EQ(m_boxes.shown[0].title, QApplication::applicationDisplayName());
+        // No result on the splash and no menu: the program ends from here.
+        ProcessEventsUntil([] { return false; }, std::chrono::milliseconds(800));
+        EXPECT_EQ(LabelText(Splash(), "DatabaseLabel"), "Database connection...");
+        EXPECT_EQ(Menu(), nullptr);
+    }
+}
+
+TEST_F(Startup, MissingFolderRefusedEndsTheProgram)
+{
+    const QString path = FolderPath(QStringLiteral("new/deeper/kyt.s3db"));
+    CKytSettings::Instance().SetDatabasePath(path);
+    m_boxes.answer = QMessageBox::No;
+    Start();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_quitRequests > 0; }));
+    ASSERT_EQ(m_boxes.shown.size(), 1u);
+    EXPECT_EQ(m_boxes.shown[0].icon, MessageBoxes::Icon::Question);
+    EXPECT_EQ(m_boxes.shown[0].title, QStringLiteral("Create folder"));
+    EXPECT_EQ(m_boxes.shown[0].text, QStringLiteral("The database folder %1 does not exist. Create it?")
+                                         .arg(QFileInfo(path).absolutePath()));
+    ProcessEventsUntil([] { return false; }, std::chrono::milliseconds(800));
+    EXPECT_EQ(Menu(), nullptr);
+    EXPECT_FALSE(QDir(FolderPath(QStringLiteral("new"))).exists());
+}
+
+TEST_F(Startup, MissingFolderAcceptedIsCreatedWholeWithTheTables)
+{
+    const QString path = FolderPath(QStringLiteral("new/deeper/still/kyt.s3db"));
+    CKytSettings::Instance().SetDatabasePath(path);
+    m_boxes.answer = QMessageBox::Yes;
+    Start();
+    ASSERT_TRUE(WaitForMenu());
+    EXPECT_EQ(m_quitRequests, 0);
+    EXPECT_EQ(LabelText(Splash(), "DatabaseLabel"), "Database connection... OK");
+    ASSERT_TRUE(QFile::exists(path));
+    for (const char *table : {"Groups", "Persons", "Torvan551AstrandTests", "Torvan551TestSettings", "SoftwareVersion"})
+        EXPECT_TRUE(HasTable(path, table)) << table;
+}
+
+TEST_F(Startup, EmptyPathTakesTheDefaultAndKeepsIt)
+{
+    const QString data = FolderPath(QStringLiteral("common"));
+    qputenv("COMMONPROGRAMFILES", data.toUtf8());
+    CKytSettings::Instance().SetDatabasePath(QString());
+    Start();
+    ASSERT_TRUE(WaitForMenu());
+    qunsetenv("COMMONPROGRAMFILES");
+    EXPECT_EQ(CKytSettings::Instance().DatabasePath, data + QStringLiteral("/KytDB30/kyt.s3db"));
+    EXPECT_TRUE(QFile::exists(data + QStringLiteral("/KytDB30/kyt.s3db")));
+}
+
+TEST_F(Startup, UnreadableFileSaysWhyAndTheMenuWorksWithoutADatabase)
+{
+    QFile file(m_databasePath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    // Plainly no encrypted file either (not whole pages): nobody is asked for a password.
+    file.write("a text file, not a database\n");
+    file.close();
+    const auto requests = m_screens->PasswordRequests;
+    Start();
+    ASSERT_TRUE(WaitForMenu()) << (m_boxes.shown.empty() ? std::string("no box")
+                                                          : m_boxes.shown[0].text.toStdString());
+    EXPECT_EQ(m_quitRequests, 0);
+    EXPECT_EQ(*requests, 0);
+    EXPECT_EQ(LabelText(Splash(), "DatabaseLabel"), "Database connection... failed");
+    ASSERT_EQ(m_boxes.shown.size(), 1u);
+    EXPECT_EQ(m_boxes.shown[0].icon, MessageBoxes::Icon::Critical);
+    EXPECT_TRUE(m_boxes.shown[0].text.contains(QStringLiteral("not a database"))) << m_boxes.shown[0].text.toStdString();
+    EXPECT_EQ(CKytBDataManager::Instance()->GetDatabase(), nullptr);
+    // The menu's functions still run.
+    Menu()->AerobicTestBitBtnClick();
+    Menu()->SettingsBitBtnClick();
+    Menu()->TrainingBitBtnClick();
+    EXPECT_TRUE(Logged(*m_log, "selection.show"));
+    EXPECT_TRUE(Logged(*m_log, "settings.dialog"));
+    EXPECT_TRUE(Logged(*m_log, "training.show"));
+}
+
+TEST_F(Startup, MissingLanguageFileGivesANoticeAndStartsAllTheSame)
+{
+    CKytSettings::Instance().SetLanguage(QStringLiteral("Nowhere.xml"));
+    Start();
+    QWidget *notice = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QLatin1String("NotificationForm") && w->isVisible())
+            notice = w;
+    }
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->findChildren<QLabel *>().size() > 0);
+    bool textShown = false;
+    for (QLabel *label : notice->findChildren<QLabel *>())
+        textShown = textShown || label->text() == QLatin1String(CMainCtrl::kLanguageNotice);
+    EXPECT_TRUE(textShown);
+    EXPECT_TRUE(notice->testAttribute(Qt::WA_AcceptTouchEvents));
+    ASSERT_TRUE(WaitForMenu());
+    notice->close();
+}
+
+TEST_F(Startup, LanguageFileWithoutItsRootEndsTheStart)
+{
+    QFile broken(FolderPath(QStringLiteral("Languages/Broken.xml")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Other><Control name=\"SplashForm\"/></Other>\n");
+    broken.close();
+    CKytSettings::Instance().SetLanguage(QStringLiteral("Broken.xml"));
+    try {
+        TMainForm form(std::move(m_pendingScreens));
+        FAIL() << "started with a language file without its root name";
+    } catch (const TextCtrl::EInvalidFile &e) {
+        EXPECT_STREQ(e.what(), "Not a proper KYT xml file!");
+    }
+}
+
+TEST_F(Startup, HandOverHappensOnceAndOtherPagesDoNothing)
+{
+    Start();
+    ASSERT_TRUE(WaitForMenu());
+    TMainMenuForm *menu = Menu();
+    Splash()->FormClick();
+    Ctrl()->ShowScreen(1);
+    Ctrl()->ShowScreen(0);
+    Ctrl()->ShowScreen(5);
+    Ctrl()->ShowScreen(-1);
+    Splash()->ShowDatabaseResult(false);
+    EXPECT_EQ(Menu(), menu);
+    EXPECT_EQ(m_form->findChildren<TMainMenuForm *>().size(), 1);
+    EXPECT_EQ(m_form->findChildren<TSplashForm *>().size(), 1);
+    EXPECT_EQ(Ctrl()->LastShownPage(), menu);
+    EXPECT_EQ(LabelText(Splash(), "DatabaseLabel"), "Database connection... OK");
+}
+
+TEST_F(Startup, ClosePictureEndsWithoutWritingAndLeavesNoThread)
+{
+    const int threadsBefore = ThreadCount();
+    Start();
+    ASSERT_TRUE(WaitForMenu());
+    ASSERT_NE(Menu()->SearchThread(), nullptr);
+    Menu()->CloseImageMouseDown();
+    EXPECT_EQ(Menu()->CloseImage()->PictureName(), QStringLiteral("PNG_SHUTDOWN_DOWN"));
+    Menu()->CloseImageMouseUp();
+    EXPECT_EQ(Menu()->CloseImage()->PictureName(), QStringLiteral("PNG_SHUTDOWN_UP"));
+    Menu()->CloseImageClick();
+    EXPECT_EQ(m_quitRequests, 1);
+    // The message loop has ended: the window goes without its close handler.
+    m_form.reset();
+    EXPECT_TRUE(Logged(*m_log, "settings.discard"));
+    EXPECT_FALSE(Logged(*m_log, "settings.save"));
+    EXPECT_LE(ThreadCount(), threadsBefore);
+}
+
+TEST_F(Startup, SplashReadsTheRevisionOfEveryIdentityShape)
+{
+    EXPECT_EQ(TSplashForm::IdentityRevision(QStringLiteral("QX9\nV11R10")), 10);
+    EXPECT_EQ(TSplashForm::IdentityRevision(QStringLiteral("QX9\r\nV11R11")), 11);
+    EXPECT_EQ(TSplashForm::IdentityRevision(QStringLiteral("QX\nV10R12")), 12);
+    EXPECT_EQ(TSplashForm::IdentityRevision(QStringLiteral("QX9")), 0);
+    EXPECT_EQ(TSplashForm::IdentityRevision(QStringLiteral("QX9XY\nV11R10")), 0);
+    EXPECT_EQ(TSplashForm::IdentityRevision(QString()), 0);
+}
