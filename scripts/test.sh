@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test; then runs the
 # unit tests again under AddressSanitizer + UndefinedBehaviorSanitizer, the device,
-# port-search, service-console and simulator-run tests under ThreadSanitizer, and every
-# fuzz target for a bounded time. Each step fails the whole on any finding.
+# port-search, service-console, timer, hand-off and simulator-run tests under
+# ThreadSanitizer, and every fuzz target for a bounded time. Each step fails the whole on any finding.
 #   TORVAN_SKIP_SANITIZERS=1   only the normal build and tests
 #   TORVAN_FUZZ_SECONDS=n      time per fuzz target (default 20)
 #   TORVAN_E2E_SECONDS=n       time budget of the end-to-end runs (default 300)
@@ -44,15 +44,16 @@ ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:strict_string_checks=1" \
 UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
   ctest --test-dir "$asan" -R '^TorvanApplicationTest\.' --no-tests=error --output-on-failure -j "$jobs" --timeout 900
 
-# The device worker, the port searches, the service-console thread and tests run on
-# the simulator under TSan; any report fails the run.
+# The device worker, the port searches, the service-console thread, the timer, the
+# worker-to-UI hand-off and tests run on the simulator under TSan, without suppressions;
+# any report fails the run.
 tsan=${TORVAN_TSAN_BUILD_DIR:-build-tsan}
 cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTORVAN_SANITIZE=thread -DTORVAN_BUILD_BENCHMARKS=OFF
 cmake --build "$tsan" -j "$jobs" --target ergometer_thread_tests ergometer_console_tests \
-  testengine_simulator_tests
+  testengine_simulator_tests core_tests
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
-  ctest --test-dir "$tsan" -R '^(DeviceObject|PortSearch|CmdThread|TestRunOnSimulator)[A-Za-z]*\.' --no-tests=error \
+  ctest --test-dir "$tsan" -R '^(DeviceObject|PortSearch|CmdThread|CKytTimer|UiHandoff|TestRunOnSimulator)[A-Za-z]*\.' --no-tests=error \
     --output-on-failure -j "$jobs" --timeout 600
 
 # Fuzz targets (clang, libFuzzer + ASan + UBSan), each for a bounded time.

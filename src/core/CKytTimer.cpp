@@ -1,9 +1,8 @@
 #include "core/CKytTimer.h"
 
 #include "core/CKytConsoleLogger.h"
+#include "core/UiHandoff.h"
 
-#include <QMetaObject>
-#include <QObject>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -23,7 +22,6 @@ struct CKytTimer::State
 
     // User-interface thread only.
     Handler handler;
-    bool inTick = false;
 };
 
 namespace {
@@ -50,14 +48,13 @@ CKytTimer::CKytTimer(bool createSuspended, int64_t interval, Handler handler, st
     : m_interval(interval)
     , m_clock(std::move(clock))
     , m_state(std::make_shared<State>())
-    , m_context(nullptr)
 {
     if (interval < 1)
         throw std::invalid_argument("CKytTimer: the interval must be at least 1 ms");
     if (!m_clock)
         throw std::invalid_argument("CKytTimer: no clock");
     m_state->handler = std::move(handler);
-    m_context = new QObject;
+    m_handoff = std::make_unique<UiHandoff>();
     if (!createSuspended)
         Start();
 }
@@ -65,12 +62,8 @@ CKytTimer::CKytTimer(bool createSuspended, int64_t interval, Handler handler, st
 CKytTimer::~CKytTimer()
 {
     Stop();
-    // Deleting the context drops a tick still queued for it; inside our own tick the
-    // context is still delivering, so let the event loop delete it.
-    if (m_state->inTick)
-        m_context->deleteLater();
-    else
-        delete m_context;
+    // Drops a tick still queued; safe from inside our own tick.
+    m_handoff.reset();
 }
 
 void CKytTimer::SetHandler(Handler handler)
@@ -133,8 +126,8 @@ bool CKytTimer::Deliver()
             return false;
         m_state->tickDone = false;
     }
-    QMetaObject::invokeMethod(
-        m_context, [state = m_state] { RunTick(state); }, Qt::QueuedConnection);
+    if (!m_handoff->Post([state = m_state] { RunTick(state); }))
+        return false;
 
     std::unique_lock lock(m_state->mutex);
     m_state->wake.wait(lock, [this] { return m_state->tickDone || m_state->stop; });
@@ -146,7 +139,6 @@ void CKytTimer::RunTick(const std::shared_ptr<State> &state)
     // A copy: the handler may clear itself or delete the timer while it runs.
     const Handler handler = state->stop ? Handler() : state->handler;
     if (handler) {
-        state->inTick = true;
         try {
             handler();
         } catch (const std::exception &e) {
@@ -154,7 +146,6 @@ void CKytTimer::RunTick(const std::shared_ptr<State> &state)
         } catch (...) {
             ReportError(QStringLiteral("unknown exception"));
         }
-        state->inTick = false;
     }
     {
         std::lock_guard lock(state->mutex);

@@ -8,13 +8,13 @@
 #include <memory>
 #include <thread>
 
-class QObject;
+class UiHandoff;
 
 // A periodic timer thread. Deadlines are whole periods after the start, so ticks do not
 // drift; the first comes one period after the start, and ticks missed while the handler
 // or the user-interface thread was busy follow back to back. Each tick runs the handler
-// on the thread that created the timer (the user-interface thread) and the timer thread
-// waits for it, so ticks of one timer never overlap.
+// on the thread that created the timer (the user-interface thread), handed over through a
+// UiHandoff, and the timer thread waits for it, so ticks of one timer never overlap.
 //
 // Create, use and delete a timer on the user-interface thread. The handler is read there
 // when the tick runs, so once cleared or once the timer is stopped it is never called again.
@@ -68,7 +68,7 @@ private:
     const int64_t m_interval;
     const std::shared_ptr<Clock> m_clock;
     const std::shared_ptr<State> m_state;
-    QObject *m_context;
+    std::unique_ptr<UiHandoff> m_handoff; // the ticks' way to the user-interface thread
     std::thread m_thread;
     bool m_started = false;
     bool m_stopped = false;

@@ -3,7 +3,6 @@
 #include "ergometer/ComPortConnection.h"
 #include "ergometer/TorvanCmdTexts.h"
 
-#include <QMetaObject>
 #include <QObject>
 
 #include <exception>
@@ -44,7 +43,7 @@ private:
 
 TorvanCmdThread::TorvanCmdThread(TorvanCmdReports &controller, QObject *context, const TorvanCmdTexts &texts,
                                  int32_t comPort)
-    : m_controller(controller), m_context(context), m_texts(texts), m_comPort(comPort),
+    : m_controller(controller), m_handoff(context), m_texts(texts), m_comPort(comPort),
       m_port(std::make_unique<ComPortConnection>())
 {
     if (m_port->Open("COM" + std::to_string(comPort))) {
@@ -105,7 +104,7 @@ std::string TorvanCmdThread::PortError() const
 
 void TorvanCmdThread::Post(std::function<void()> report)
 {
-    QMetaObject::invokeMethod(m_context, std::move(report), Qt::QueuedConnection);
+    m_handoff.Post(std::move(report));
 }
 
 void TorvanCmdThread::Execute()

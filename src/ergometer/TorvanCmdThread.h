@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/UiHandoff.h"
 #include "ergometer/TorvanCmdDialogue.h"
 
 #include <QString>
@@ -35,10 +36,10 @@ public:
 
 // Holds the port "COMn" for the service-console dialogue (TorvanCmdDialogue) and runs
 // its read loop, one pass every 100 ms, on a thread of its own. Reports go to the
-// user-interface thread through `context`, in order and without waiting; once the
-// context object is gone, pending reports are dropped. The owner stops the thread
-// (Terminate, WaitFor), closes the port and deletes it, in that order, before the
-// context object goes.
+// user-interface thread through a UiHandoff, in order and without waiting; once the
+// context object or this object is gone, pending reports are dropped. The owner stops
+// the thread (Terminate, WaitFor), closes the port and deletes it, in that order,
+// before the context object goes.
 class TorvanCmdThread
 {
 public:
@@ -76,7 +77,7 @@ private:
     void Post(std::function<void()> report);
 
     TorvanCmdReports &m_controller;
-    QObject *const m_context;
+    UiHandoff m_handoff; // reports to the user-interface thread, through context
     const TorvanCmdTexts &m_texts;
     const int32_t m_comPort;
 
