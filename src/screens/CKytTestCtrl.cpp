@@ -93,6 +93,14 @@ CKytTestCtrl::CKytTestCtrl(CMainCtrl *mainCtrl, CKytPerson *person, int32_t kind
     , m_protocol(kind == Custom ? protocol : nullptr)
     , m_settings(settings)
 {
+    // What the seams leave open is the application's: its prompt, control-mode tool and beeper.
+    const TestEnvironment process = TestEnvironment::Process();
+    if (!m_seams.Environment.Prompt)
+        m_seams.Environment.Prompt = process.Prompt;
+    if (!m_seams.Environment.ControlMode)
+        m_seams.Environment.ControlMode = process.ControlMode;
+    if (!m_seams.Environment.Beep)
+        m_seams.Environment.Beep = process.Beep;
     if (!m_seams.Environment.Bikes) {
         // The one-second probe must never hold the page up: devices are made off this thread.
         m_prober = std::make_shared<BackgroundBikeSource>();
@@ -782,8 +790,12 @@ void CKytTestCtrl::OfferAnalysis()
     if (!m_form || m_leaving)
         return;
     if (answer == TestPrompt::Ok) {
-        if (m_mainCtrl)
+        if (m_mainCtrl) {
             m_mainCtrl->NextStep();
+            // Without an analysis page nothing would show: back to the menu instead.
+            if (!m_mainCtrl->Analysis() && !m_leaving)
+                LeaveToMenu();
+        }
         return;
     }
     // Cancel: the device goes at once (50 W, port freed); the page and this controller
