@@ -114,7 +114,13 @@ CKytTestCtrl::CKytTestCtrl(CMainCtrl *mainCtrl, CKytPerson *person, int32_t kind
         m_form->setGeometry(owner->rect());
     m_form->hide();
     TranslateForm();
-    SetUpTest();
+    try {
+        SetUpTest();
+    } catch (...) {
+        // An invalid custom protocol: no half-built page stays behind, its timers with it.
+        delete m_form.data();
+        throw;
+    }
     if (m_kind == Custom && m_protocol)
         SetUpCustomAxis();
     DrawReferenceLines();

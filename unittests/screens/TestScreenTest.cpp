@@ -5,6 +5,7 @@
 #include "screens/ChartModel.h"
 #include "screens/TImageButton.h"
 #include "screens/TTestForm.h"
+#include "testengine/CustomProtocol.h"
 #include "testengine/Test.h"
 
 #include <QCoreApplication>
@@ -404,4 +405,12 @@ TEST_F(TestScreenCtrl, ScreenshotsOfARunningTest)
         m_window.hide();
     }
     CKytSettings::Instance().Resolution = 1;
+}
+
+TEST_F(TestScreenCtrl, AnInvalidProtocolLeavesNoPageBehind)
+{
+    m_protocol.Steps = {{0, 100}}; // a step of 0 s
+    EXPECT_THROW(Make(Custom), CustomProtocol::EInvalidProtocol);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_window.findChild<TTestForm *>(), nullptr);
 }
