@@ -74,8 +74,9 @@ TEST_F(TestScreenCtrl, EveryEventCodeGivesItsTextWorkloadAndEnd)
         } else {
             EXPECT_EQ(Instruction(*ctrl), before);
         }
-        if (c.workload != -2) // a PWC test sets its own workload on every tick
+        if (c.workload != -2) { // a PWC test sets its own workload on every tick
             EXPECT_EQ(ctrl->CurrentWorkload(), c.workload < 0 ? startWorkload : c.workload);
+        }
         EXPECT_EQ(Rows(tables[c.kind]), c.rows);
         EXPECT_EQ(ctrl->SaveCount(), c.rows);
         EXPECT_EQ(m_asked.contains(T("_AnalyseTest")), c.rows == 1);
