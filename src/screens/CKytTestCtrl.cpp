@@ -103,7 +103,8 @@ CKytTestCtrl::CKytTestCtrl(CMainCtrl *mainCtrl, CKytPerson *person, int32_t kind
         m_seams.Environment.Beep = process.Beep;
     if (!m_seams.Environment.Bikes) {
         // The one-second probe must never hold the page up: devices are made off this thread.
-        m_prober = std::make_shared<BackgroundBikeSource>();
+        m_prober = m_seams.Prober ? m_seams.Prober : std::make_shared<BackgroundBikeSource>();
+        m_proberOpened = m_prober->Open();
         m_seams.Environment.Bikes = m_prober;
     }
     if (!m_seams.Clock)
@@ -134,6 +135,8 @@ CKytTestCtrl::~CKytTestCtrl()
     // The page first: its timers stop before the test they tick goes.
     delete m_form.data();
     DeleteTests();
+    if (m_prober)
+        m_prober->Close(m_proberOpened);
     m_prober.reset();
 }
 
@@ -946,7 +949,7 @@ void CKytTestCtrl::LeaveToMenu()
     }
     DeleteTests();
     if (m_prober)
-        m_prober->Close();
+        m_prober->Close(m_proberOpened);
     if (m_mainCtrl)
         m_mainCtrl->GoHome();
 }
@@ -981,7 +984,7 @@ void CKytTestCtrl::Back()
         m_form->StopTimers();
     DeleteTests();
     if (m_prober)
-        m_prober->Close();
+        m_prober->Close(m_proberOpened);
     // The main controller deletes this controller once the click has been handled.
     if (m_mainCtrl)
         m_mainCtrl->BackToSelection();

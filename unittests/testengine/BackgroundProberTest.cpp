@@ -117,3 +117,18 @@ TEST(BackgroundProber, ClosingDropsTheDeviceFoundAndStartsNoMore)
     }
     EXPECT_EQ(devices->m_ergometer->LiveBikes, 0);
 }
+
+TEST(BackgroundProber, AScreenDeletedLateDoesNotCloseItForTheNextOne)
+{
+    auto devices = std::make_shared<SlowDevices>(20ms);
+    BackgroundBikeSource prober(devices);
+    const uint64_t first = prober.Open();
+    const uint64_t second = prober.Open();
+    prober.Close(first);
+    prober.CreateBike(false, "COM3");
+    EXPECT_TRUE(prober.IsProbing());
+    ASSERT_TRUE(ProcessUntil([&] { return !prober.IsProbing(); }));
+    prober.Close(second);
+    EXPECT_EQ(prober.CreateBike(false, "COM3"), nullptr);
+    EXPECT_FALSE(prober.IsProbing());
+}
