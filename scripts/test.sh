@@ -57,7 +57,7 @@ cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$tsan" -j "$jobs" --target ergometer_thread_tests ergometer_console_tests \
   testengine_simulator_tests core_tests testform_tests app_tests
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
-  ctest --test-dir "$tsan" -R '^(DeviceObject|PortSearch|CmdThread|CKytTimer|UiHandoff|TestRunOnSimulator)[A-Za-z]*\.' --no-tests=error \
+  ctest --test-dir "$tsan" -R '^(DeviceObject|PortSearch|CmdThread|CKytTimer|UiHandoff|TestRunOnSimulator|BackgroundProber)[A-Za-z]*\.' --no-tests=error \
     --output-on-failure -j "$jobs" --timeout 600
 # The test page's tick timers (Qt itself is not instrumented, so only the tests whose
 # threads are ours: picture scaling runs on Qt's own pool).

@@ -3,12 +3,17 @@
 #include "core/CKytSettings.h"
 #include "core/CKytSettingsCtrl.h"
 #include "core/CKytTouchCtrl.h"
+#include "core/TextCtrl.h"
 #include "screens/CKytBSettingsCtrl.h"
 #include "screens/CKytSelectionCtrl.h"
+#include "screens/CKytTestCtrl.h"
 #include "screens/CMainCtrl.h"
 #include "screens/MessageBoxes.h"
 #include "screens/TEnterPasswordForm.h"
 #include "screens/TNotificationForm.h"
+#include "testengine/BackgroundBikeSource.h"
+#include "testengine/CustomProtocol.h"
+#include <QFrame>
 
 #include <QFrame>
 
@@ -47,13 +52,30 @@ public:
     {
         return std::make_unique<CKytSelectionCtrl>(main, main.MainWindow());
     }
-    std::unique_ptr<TestScreen> CreateTest(CMainCtrl &, CKytPerson *, int32_t, const CKytTestSettings &) override
+    std::unique_ptr<TestScreen> CreateTest(CMainCtrl &main, CKytPerson *person, int32_t testKind,
+                                           const CKytTestSettings &settings) override
     {
-        return nullptr;
+        const CKytCustomProtocol *protocol = main.Selection() ? main.Selection()->ChosenCustomProtocol() : nullptr;
+        // One prober for the program's run: a screen that ends never waits for its worker.
+        if (!m_prober)
+            m_prober = std::make_shared<BackgroundBikeSource>();
+        TestScreenSeams seams;
+        seams.Prober = m_prober;
+        try {
+            return std::make_unique<CKytTestCtrl>(&main, person, testKind, settings, protocol, std::move(seams));
+        } catch (const CustomProtocol::EInvalidProtocol &) {
+            // A protocol another program stored that cannot run: the wizard stays where it is.
+            TNotificationForm::Notify(
+                TextCtrl::Instance().GetText(QStringLiteral("CKytTestCtrl"), QStringLiteral("_InvalidProtocol")));
+            return nullptr;
+        }
     }
     std::unique_ptr<AnalysisScreen> CreateAnalysis(CMainCtrl &) override { return nullptr; }
     std::unique_ptr<TrainingScreen> CreateTraining(CMainCtrl &) override { return nullptr; }
     std::optional<QString> AskPassword() override { return TEnterPasswordForm::AskPassword(); }
+
+private:
+    std::shared_ptr<BackgroundBikeSource> m_prober;
 };
 
 } // namespace
