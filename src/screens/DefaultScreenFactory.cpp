@@ -2,6 +2,8 @@
 
 #include "core/CKytSettings.h"
 #include "core/CKytSettingsCtrl.h"
+#include "screens/CKytAnalyzeCtrl.h"
+#include "screens/CMainCtrl.h"
 #include "screens/MessageBoxes.h"
 
 #include <QCoreApplication>
@@ -42,7 +44,12 @@ public:
     {
         return nullptr;
     }
-    std::unique_ptr<AnalysisScreen> CreateAnalysis(CMainCtrl &) override { return nullptr; }
+    std::unique_ptr<AnalysisScreen> CreateAnalysis(CMainCtrl &main) override
+    {
+        // The test page stays alive, hidden, as long as the analysis of its test.
+        const TestOutcome *outcome = main.Test() ? main.Test()->Outcome() : nullptr;
+        return std::make_unique<CKytAnalyzeCtrl>(&main, outcome);
+    }
     std::unique_ptr<TrainingScreen> CreateTraining(CMainCtrl &) override { return nullptr; }
     std::optional<QString> AskPassword() override { return std::nullopt; }
 };

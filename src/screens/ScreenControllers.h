@@ -1,13 +1,16 @@
 #pragma once
 
 #include "core/CKytTestSettings.h"
+#include "core/TestParams.h"
 
 #include <QString>
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
+class CKytBaseTest;
 class CKytPerson;
 class CMainCtrl;
 
@@ -29,6 +32,20 @@ public:
     virtual CKytTestSettings ChosenTestSettings() const = 0;
 };
 
+// A finished test as the test page hands it on: the record of its kind (the concrete
+// class of Kind(): 0 CKytAstrand, 1 CKytYMCA, 2 CKytWHO, 3 CKytCustom, 4 CKytPWC,
+// 5 CKytManual), whose person, its samples, and whether it was stored.
+class TestOutcome
+{
+public:
+    virtual ~TestOutcome() = default;
+    virtual const CKytBaseTest &Record() const = 0;
+    virtual CKytPerson *Person() const = 0;
+    virtual int32_t Kind() const = 0;
+    virtual std::vector<TestParams::TestData> Samples() const = 0;
+    virtual bool Saved() const = 0;
+};
+
 // The test page; stays alive, hidden, while the analysis shows.
 class TestScreen
 {
@@ -36,6 +53,8 @@ public:
     virtual ~TestScreen() = default;
     virtual void Show() = 0;
     virtual void Hide() = 0;
+    // The finished test; null before a test has finished.
+    virtual const TestOutcome *Outcome() const { return nullptr; }
 };
 
 class AnalysisScreen
