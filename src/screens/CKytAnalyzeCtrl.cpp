@@ -186,7 +186,12 @@ void CKytAnalyzeCtrl::AnalyzeCurrentTest()
         }
         classText = QString::fromStdString(analyze.GetClassText());
     };
+    m_analysed = false;
+    // The previous result is the second-newest stored test; a test whose save failed is
+    // not among them, so that one would be the test before the previous.
+    const bool saved = m_outcome && m_outcome->Saved();
     CKytBDataManager &data = *CKytBDataManager::Instance();
+    const auto previousOf = [&](int kind) { return saved ? data.GetPreviousResultText(m_person, kind) : QString(); };
     switch (m_kind) {
     case 0:
         if ((m_astrand = CopyRecord<CKytAstrand>())) {
@@ -196,7 +201,7 @@ void CKytAnalyzeCtrl::AnalyzeCurrentTest()
             FillTestChart();
             ShowAstrandChart();
             DrawMaxHeartRateLines(m_astrand->GetMaxHeartRate());
-            previous = data.GetPreviousResultText(m_person, 0);
+            previous = previousOf(0);
         } else {
             known = false;
         }
@@ -209,7 +214,7 @@ void CKytAnalyzeCtrl::AnalyzeCurrentTest()
             FillTestChart();
             DrawMaxHeartRateLines(m_ymca->GetMaxHeartRate());
             ShowYMCAChart();
-            previous = data.GetPreviousResultText(m_person, 1);
+            previous = previousOf(1);
         } else {
             known = false;
         }
@@ -222,7 +227,7 @@ void CKytAnalyzeCtrl::AnalyzeCurrentTest()
             FillTestChart();
             ShowWHOChart();
             DrawMaxHeartRateLines(m_who->GetMaxHeartRate());
-            previous = data.GetPreviousResultText(m_person, 2);
+            previous = previousOf(2);
         } else {
             known = false;
         }
@@ -251,7 +256,7 @@ void CKytAnalyzeCtrl::AnalyzeCurrentTest()
             m_secondValue = m_pwcAnalyze->GetPWCWattPerKg();
             FillTestChart();
             ShowPWCChart();
-            previous = data.GetPreviousResultText(m_person, 4);
+            previous = previousOf(4);
         } else {
             known = false;
         }
@@ -273,6 +278,7 @@ void CKytAnalyzeCtrl::AnalyzeCurrentTest()
     }
     if (!known) // a record that does not match its kind counts as no test
         m_kind = -1;
+    m_analysed = known;
 
     form.HeadLabel()->setText(head);
     form.MaximalVO2lminEdit()->setText(OneDecimal(m_firstValue));
@@ -631,8 +637,9 @@ ChartView *CKytAnalyzeCtrl::ReportKindChart() const
 
 void CKytAnalyzeCtrl::Print()
 {
+    // Nothing to print before the evaluation has run through (a missing text stops it).
     ChartView *kindChart = ReportKindChart();
-    if (kindChart == nullptr || m_person == nullptr)
+    if (!m_analysed || kindChart == nullptr || m_person == nullptr)
         return;
     Guarded([&] {
         TAnalyzeForm &form = *m_form;

@@ -87,6 +87,7 @@ private:
     QPointer<TAnalyzeForm> m_form;
     CKytPerson *m_person = nullptr;
     int32_t m_kind = -1;
+    bool m_analysed = false;
     double m_firstValue = -1.0;
     double m_secondValue = -1.0;
     std::vector<TestParams::TestData> m_samples;

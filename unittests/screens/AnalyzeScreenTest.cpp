@@ -51,7 +51,9 @@ public:
     CKytPerson *Person() const override { return m_person; }
     int32_t Kind() const override { return m_kind; }
     std::vector<TestParams::TestData> Samples() const override { return m_record->GetData(); }
-    bool Saved() const override { return true; }
+    bool Saved() const override { return saved; }
+
+    bool saved = true;
 
 private:
     std::unique_ptr<CKytBaseTest> m_record;
@@ -259,6 +261,7 @@ protected:
         if (save)
             Save(*record);
         auto outcome = std::make_shared<FakeOutcome>(std::move(record), m_person, kind);
+        outcome->saved = save;
         auto road = std::make_unique<AnalysisRoad>(outcome);
         m_selections = road->Selections;
         const QSize size = CKytSettings::Instance().Resolution == 0 ? QSize(1024, 768) : QSize(1280, 800);
@@ -345,6 +348,20 @@ TEST_F(AnalyzeScreen, WHOShowsItsValuesClassPreviousResultAndLine)
     EXPECT_EQ(Points(form.TestChart(), "TSeventyFiveMaxHRSeries"),
               (std::vector<std::pair<double, double>>{{0, 142.5}, {108, 142.5}, {540, 142.5}}));
     EXPECT_TRUE(m_boxes.shown.empty());
+}
+
+TEST_F(AnalyzeScreen, ATestWhoseSaveFailedShowsNoPreviousResult)
+{
+    // The stored list lacks this test: its second-newest is not the previous one.
+    Save(*WHO(60.0));
+    Save(*WHO(70.0));
+    CKytAnalyzeCtrl &ctrl = Open(WHO(), 2, false);
+    EXPECT_FALSE(Shown(ctrl.Form()->PreviousResultEdit()));
+    EXPECT_FALSE(Shown(ctrl.Form()->PreviousResultLabel()));
+    EXPECT_EQ(ctrl.Form()->MaximalVO2lminEdit()->text(), "3.6");
+    // Only the test chart zooms.
+    EXPECT_TRUE(ctrl.Form()->TestChart()->ZoomEnabled());
+    EXPECT_FALSE(ctrl.Form()->WHOAnalyzeChart()->ZoomEnabled());
 }
 
 TEST_F(AnalyzeScreen, WHOWithEqualStageMeansDrawsNoLine)
@@ -628,6 +645,11 @@ TEST_F(AnalyzeScreen, AMissingContextIsShownAndThePageGoesOn)
         ASSERT_EQ(m_boxes.shown.size(), 1u);
         EXPECT_EQ(m_boxes.shown[0].icon, MessageBoxes::Icon::Critical);
         EXPECT_TRUE(page.Form()->isVisible());
+        // The evaluation did not run: printing does nothing.
+        CancelledOutput output;
+        page.Form()->RaveSystem().SetDialogs(&output);
+        page.Print();
+        EXPECT_TRUE(output.seen.empty());
     }
     ASSERT_TRUE(TextCtrl::Instance().LoadFile(QStringLiteral("Languages/English.xml")));
 }
