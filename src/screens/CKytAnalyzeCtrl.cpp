@@ -323,8 +323,10 @@ void CKytAnalyzeCtrl::FillTestChart()
     rpm.Clear();
     power.Clear();
     heartRate.Clear();
-    // The power in the unit of the right axis: kpm/min for the tests run in kpm/min.
-    const double powerFactor = (m_kind == 0 || m_kind == 1) ? 6.0 : 1.0;
+    // The measured watts in the unit of the right axis: kpm/min (x 6) for the tests run in
+    // kpm/min (Astrand, YMCA, a manual test in kpm/min), watts for the others.
+    const bool kpm = m_kind == 0 || m_kind == 1 || (m_kind == 5 && m_manual && m_manual->GetMode() == 1);
+    const double powerFactor = kpm ? 6.0 : 1.0;
     for (auto it = m_samples.rbegin(); it != m_samples.rend(); ++it) {
         rpm.AddXY(it->Second, it->PedalRate);
         power.AddXY(it->Second, it->Power * powerFactor);

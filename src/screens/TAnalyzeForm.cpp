@@ -103,6 +103,7 @@ TAnalyzeForm::TAnalyzeForm(QWidget *owner, TAnalyzeFormController *controller)
     m_headLabel->setObjectName(QStringLiteral("HeadLabel"));
     m_headLabel->setFont(UiFonts::Calibri(43, true));
     m_headLabel->setAlignment(Qt::AlignCenter);
+    m_headLabel->setWordWrap(true); // a long name and protocol take a second line
 
     m_bottomPanel = MakePanel(this, "BottomPanel");
     m_bottomWrapper = MakePanel(m_bottomPanel, "BottomWrapperPanel");

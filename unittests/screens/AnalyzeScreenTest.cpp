@@ -574,6 +574,10 @@ TEST_F(AnalyzeScreen, PrintSendsTheKindsReportWithBothCharts)
         EXPECT_EQ(doc.Param("LastName"), "Lindqvist");
         EXPECT_EQ(doc.pictures.count(c.first), 1u) << c.report;
         EXPECT_EQ(doc.pictures.count(c.second), 1u) << c.report;
+        if (c.kind == 5) { // kpm/min on both charts' right axes
+            EXPECT_EQ(Points(ctrl.Form()->TestChart(), "PowerSeries").front().second, 480);
+            EXPECT_EQ(ctrl.Form()->TestChart()->Model().RightAxis().Title(), "Workload (kpm/min)");
+        }
         m_main.reset();
     }
 }
