@@ -113,6 +113,20 @@ private:
     std::unique_ptr<ScreenFactory> m_program = DefaultScreenFactory();
 };
 
+// Writes every report to one PDF file.
+class FileOutput final : public ReportOutputDialogs
+{
+public:
+    bool ChooseOutput(const ReportDocument &, ReportOutputOptions &options, bool, QWidget *) override
+    {
+        options.destination = ReportOutputOptions::Destination::File;
+        options.filePath = path;
+        return true;
+    }
+    bool SetUpPrinter(QPrinter &, QWidget *) override { return false; }
+    QString path;
+};
+
 // Records the reports asked for and cancels their output.
 class CancelledOutput final : public ReportOutputDialogs
 {
@@ -717,6 +731,13 @@ TEST_F(AnalyzeScreen, Screenshots)
                                      .arg(kind)
                                      .arg(resolution == 0 ? QStringLiteral("1024x768") : QStringLiteral("1280x800"));
             EXPECT_TRUE(m_window.grab().save(QDir(dir).filePath(name)));
+            if (resolution == 1 && kind != 9) { // the report with this page's charts
+                FileOutput output;
+                output.path = QDir(dir).filePath(QStringLiteral("analysis_report_kind%1.pdf").arg(kind));
+                ctrl.Form()->RaveSystem().SetDialogs(&output);
+                ctrl.Print();
+                EXPECT_TRUE(QFile::exists(output.path));
+            }
             m_main.reset();
         }
     }
