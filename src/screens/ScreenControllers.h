@@ -32,9 +32,9 @@ public:
     virtual CKytTestSettings ChosenTestSettings() const = 0;
 };
 
-// A finished test as the test page hands it on: the record of its kind (the concrete
-// class of Kind(): 0 CKytAstrand, 1 CKytYMCA, 2 CKytWHO, 3 CKytCustom, 4 CKytPWC,
-// 5 CKytManual), whose person, its samples, and whether it was stored.
+// What the analysis screen reads of a finished test from the test screen: the record as
+// it was saved (or would have been, should the save have failed), the person, the kind
+// 0..5 and the samples in the order they were taken.
 class TestOutcome
 {
 public:
@@ -43,6 +43,7 @@ public:
     virtual CKytPerson *Person() const = 0;
     virtual int32_t Kind() const = 0;
     virtual std::vector<TestParams::TestData> Samples() const = 0;
+    // False when the data manager refused the record.
     virtual bool Saved() const = 0;
 };
 
@@ -53,7 +54,7 @@ public:
     virtual ~TestScreen() = default;
     virtual void Show() = 0;
     virtual void Hide() = 0;
-    // The finished test; null before a test has finished.
+    // The finished test, once there is one; null before.
     virtual const TestOutcome *Outcome() const { return nullptr; }
 };
 

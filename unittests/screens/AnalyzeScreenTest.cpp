@@ -43,14 +43,16 @@ namespace {
 class FakeOutcome final : public TestOutcome
 {
 public:
-    FakeOutcome(std::unique_ptr<CKytBaseTest> record, CKytPerson *person, int32_t kind)
-        : m_record(std::move(record)), m_person(person), m_kind(kind)
+    // The samples in the order they were taken; the saved record holds them newest first.
+    FakeOutcome(std::unique_ptr<CKytBaseTest> record, CKytPerson *person, int32_t kind,
+                std::vector<TestParams::TestData> samples)
+        : m_record(std::move(record)), m_person(person), m_kind(kind), m_samples(std::move(samples))
     {
     }
     const CKytBaseTest &Record() const override { return *m_record; }
     CKytPerson *Person() const override { return m_person; }
     int32_t Kind() const override { return m_kind; }
-    std::vector<TestParams::TestData> Samples() const override { return m_record->GetData(); }
+    std::vector<TestParams::TestData> Samples() const override { return m_samples; }
     bool Saved() const override { return saved; }
 
     bool saved = true;
@@ -59,6 +61,7 @@ private:
     std::unique_ptr<CKytBaseTest> m_record;
     CKytPerson *m_person;
     int32_t m_kind;
+    std::vector<TestParams::TestData> m_samples;
 };
 
 class FakeSelection final : public SelectionScreen
@@ -272,9 +275,10 @@ protected:
     template <class Record>
     CKytAnalyzeCtrl &Open(std::unique_ptr<Record> record, int32_t kind, bool save = true)
     {
+        std::vector<TestParams::TestData> taken = record->GetData();
         if (save)
             Save(*record);
-        auto outcome = std::make_shared<FakeOutcome>(std::move(record), m_person, kind);
+        auto outcome = std::make_shared<FakeOutcome>(std::move(record), m_person, kind, std::move(taken));
         outcome->saved = save;
         auto road = std::make_unique<AnalysisRoad>(outcome);
         m_selections = road->Selections;
@@ -657,7 +661,7 @@ TEST_F(AnalyzeScreen, AMissingContextIsShownAndThePageGoesOn)
                "</TorvanQX9Translation>\n");
     file.close();
     ASSERT_TRUE(TextCtrl::Instance().LoadFile(dir.File("Small.xml")));
-    FakeOutcome outcome(WHO(), m_person, 2);
+    FakeOutcome outcome(WHO(), m_person, 2, {});
     {
         CKytAnalyzeCtrl page(nullptr, &outcome); // a page of its own, shown at once
         ASSERT_EQ(m_boxes.shown.size(), 1u);
