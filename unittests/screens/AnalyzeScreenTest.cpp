@@ -382,6 +382,27 @@ TEST_F(AnalyzeScreen, ATestWhoseSaveFailedShowsNoPreviousResult)
     EXPECT_FALSE(ctrl.Form()->WHOAnalyzeChart()->ZoomEnabled());
 }
 
+TEST_F(AnalyzeScreen, TheTestChartZoomsAndTheResultPanelTakesTouches)
+{
+    CKytAnalyzeCtrl &ctrl = Open(WHO(), 2, false);
+    TAnalyzeForm &form = *ctrl.Form();
+    EXPECT_TRUE(form.VO2ResultsPanel()->testAttribute(Qt::WA_AcceptTouchEvents));
+    // A rectangle dragged towards the lower right zooms the test chart, animated.
+    for (ChartView *chart : {form.TestChart(), form.WHOAnalyzeChart()}) {
+        const QPoint from(chart->width() / 3, chart->height() / 4);
+        const QPoint to(chart->width() * 2 / 3, chart->height() / 2);
+        QTest::mousePress(chart, Qt::LeftButton, {}, from);
+        QTest::mouseMove(chart, to);
+        QTest::mouseRelease(chart, Qt::LeftButton, {}, to);
+        for (int i = 0; i < 100 && chart->Animating(); ++i)
+            QTest::qWait(5);
+        EXPECT_EQ(chart->Model().Zoomed(), chart == form.TestChart()) << chart->objectName().toStdString();
+    }
+    const ChartRange zoomed = form.TestChart()->Model().Range(ChartAxisId::Bottom);
+    EXPECT_GT(zoomed.Min, 0);
+    EXPECT_LT(zoomed.Max, 540);
+}
+
 TEST_F(AnalyzeScreen, WHOWithEqualStageMeansDrawsNoLine)
 {
     // Stages 1 and 2 average to stage 3: no slope.
