@@ -688,6 +688,7 @@ TEST_F(AnalyzeScreen, AMissingContextIsShownAndThePageGoesOn)
         ASSERT_EQ(m_boxes.shown.size(), 1u);
         EXPECT_EQ(m_boxes.shown[0].icon, MessageBoxes::Icon::Critical);
         EXPECT_TRUE(page.Form()->isVisible());
+        EXPECT_EQ(page.Form()->NewTestButton()->text(), "New test"); // the same in every language
         // The evaluation did not run: printing does nothing.
         CancelledOutput output;
         page.Form()->RaveSystem().SetDialogs(&output);
