@@ -531,8 +531,8 @@ TEST_F(AnalyzeScreen, CustomProtocolShowsOnlyThePrinterAndScalesOxygen)
     EXPECT_DOUBLE_EQ(steps[1].second, 2.0);
     EXPECT_EQ(steps[3].first, 360);
     EXPECT_DOUBLE_EQ(steps[3].second, 3.0);
-    EXPECT_EQ(TAnalyzeForm::Series(custom, "CustomWorkloadSeries").Title(), "Oxygen uptake (l/min)");
-    EXPECT_EQ(custom->Model().RightAxis().Title(), "Oxygen uptake (l/min)");
+    EXPECT_EQ(TAnalyzeForm::Series(custom, "CustomWorkloadSeries").Title(), "VO2 (l/min)");
+    EXPECT_EQ(custom->Model().RightAxis().Title(), "VO2 (l/min)");
     EXPECT_EQ(TAnalyzeForm::Series(custom, "CustomHRSeries").Count(), 361);
 }
 
@@ -549,7 +549,7 @@ TEST_F(AnalyzeScreen, ManualAxesAndAllZeroValues)
     EXPECT_DOUBLE_EQ(manual.Range(ChartAxisId::Right).Min, -0.5);
     EXPECT_DOUBLE_EQ(manual.Range(ChartAxisId::Right).Max, 3.0);
     EXPECT_DOUBLE_EQ(form.TestChart()->Model().Range(ChartAxisId::Right).Max, 27.5);
-    EXPECT_EQ(manual.RightAxis().Title(), "Oxygen uptake (l/min)");
+    EXPECT_EQ(manual.RightAxis().Title(), "VO2 (l/min)");
     EXPECT_DOUBLE_EQ(Points(form.ManualAnalyzeChart(), "ManualWorkloadSeries")[60].second, 2.5);
     m_main.reset();
 
