@@ -4,6 +4,7 @@
 #include "core/CKytSettingsCtrl.h"
 #include "core/CKytTouchCtrl.h"
 #include "core/TextCtrl.h"
+#include "screens/CKytAnalyzeCtrl.h"
 #include "screens/CKytBSettingsCtrl.h"
 #include "screens/CKytSelectionCtrl.h"
 #include "screens/CKytTestCtrl.h"
@@ -13,7 +14,6 @@
 #include "screens/TNotificationForm.h"
 #include "testengine/BackgroundBikeSource.h"
 #include "testengine/CustomProtocol.h"
-#include <QFrame>
 
 #include <QFrame>
 
@@ -70,7 +70,12 @@ public:
             return nullptr;
         }
     }
-    std::unique_ptr<AnalysisScreen> CreateAnalysis(CMainCtrl &) override { return nullptr; }
+    std::unique_ptr<AnalysisScreen> CreateAnalysis(CMainCtrl &main) override
+    {
+        // The test page stays alive, hidden, as long as the analysis of its test.
+        const TestOutcome *outcome = main.Test() ? main.Test()->Outcome() : nullptr;
+        return std::make_unique<CKytAnalyzeCtrl>(&main, outcome);
+    }
     std::unique_ptr<TrainingScreen> CreateTraining(CMainCtrl &) override { return nullptr; }
     std::optional<QString> AskPassword() override { return TEnterPasswordForm::AskPassword(); }
 
