@@ -73,6 +73,7 @@ public:
     CKytPerson *ChosenPerson() const override { return nullptr; }
     int32_t ChosenTestKind() const override { return 0; }
     CKytTestSettings ChosenTestSettings() const override { return {}; }
+    CKytCustomProtocol *ChosenCustomProtocol() const override { return nullptr; }
 };
 
 class FakeTestPage final : public TestScreen
