@@ -183,6 +183,24 @@ write("fuzz_blobs", "samples", samples((0, 0, 0, 0, 0), (1, 72, 50, 12, 60), (2,
 write("fuzz_blobs", "samples-remainder", samples((1, 72, 50, 12, 60)) + b"\x01\x02\x03")
 write("fuzz_blobs", "workloads-and-borg", struct.pack("<6i", 300, 450, 600, 12, 13, -1))
 
+# --- The older program's blobs: samples, workload and Borg values, protocols, field texts --
+old = lambda name, data: write("fuzz_old_blobs", name, data)
+old("samples-stop-at-zero", samples((1, 72, 50, 12, 60), (2, 75, 50, 12, 61), (0, 76, 50, 12, 61),
+                                    (4, 77, 50, 12, 62)))
+old("samples-remainder", samples((1, 72, 50, 12, 60)) + b"\x01\x02\x03")
+old("borg-flag-one", b"\x01" + struct.pack("<3i", 11, 12, 13))
+old("borg-flag-two", b"\x02" + struct.pack("<2i", 11, 12))
+old("protocol-truncated-step", b"F" + steps((60, 100)) + b"\x1e\x00\x00\x00\x02")
+old("protocol-power", b"P" + steps((60, 50), (120, 75)))
+old("signal-values", struct.pack("<2d", 1.0, 2.0) + b"\xaa\xbb\xcc")
+old("date-text", b"2023-03-14 12:00:00")
+old("iso-date-utc", b"2023-03-14T12:00:00.125Z")
+old("number-texts", b" 42 ")
+old("day-numbers", struct.pack("<3d", 45000.25, -693593.0, 2958465.99))
+old("huge-numbers", struct.pack("<3d", 1e300, float("nan"), -2147483648.6))
+old("booleans", b"True")
+old("empty", b"")
+
 # --- Service console: what each read returned, reads split by 0xFF bytes ----------------
 def reads(*texts):
     return b"\xff".join(texts)

@@ -7,10 +7,6 @@
 #include "screens/TorvanCmdCtrl.h"
 #include "testengine/TestEnvironment.h"
 
-#include <QCoreApplication>
-
-#include <chrono>
-#include <thread>
 
 namespace {
 
@@ -28,13 +24,7 @@ public:
             // A language file without the block still gets a question the user can answer.
             text = QString::fromStdString(key);
         }
-        TPromptForm prompt(nullptr, 2);
-        prompt.ShowPrompt(text);
-        while (prompt.ModalResult() == 0) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return prompt.ModalResult();
+        return ShowPolledPrompt(text);
     }
 };
 

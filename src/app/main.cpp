@@ -6,36 +6,27 @@
 #include "screens/DefaultScreenFactory.h"
 #include "screens/MessageBoxes.h"
 #include "screens/TMainForm.h"
+#include "screens/TorvanApplication.h"
 
-#include <QApplication>
 #include <QDir>
 
 #include <cstdio>
 #include <exception>
 #include <memory>
 
-namespace {
-
-void ReportStartFailure(const QString &text)
-{
-    std::fprintf(stderr, "%s\n", text.toUtf8().constData());
-    CrashReport::Append(text);
-    MessageBoxes::Current().Show(nullptr, MessageBoxes::Icon::Critical, QApplication::applicationDisplayName(), text,
-                                 QMessageBox::Ok);
-}
-
-} // namespace
-
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    TorvanApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Torvan Touch Software"));
     QApplication::setApplicationDisplayName(QStringLiteral("Torvan Touch Software"));
     // Settings.ini, Languages/ and the table files are looked up beside the program.
-    QDir::setCurrent(QCoreApplication::applicationDirPath());
-    CrashReport::SetFolder(QCoreApplication::applicationDirPath());
-    CrashReport::InstallHandlers();
+    const QString folder = QCoreApplication::applicationDirPath();
+    QDir::setCurrent(folder);
+    const QString bugReport = QDir(folder).filePath(QStringLiteral("bugreport.txt"));
+    TorvanApplication::SetBugReportFile(bugReport);
+    CrashReport::InstallFatalSignalHandlers(bugReport);
 
+    // Nobody sees a box on the offscreen platform: it must not wait for an answer.
     HeadlessMessageBoxes headlessBoxes;
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
         MessageBoxes::SetCurrent(&headlessBoxes);
@@ -44,7 +35,11 @@ int main(int argc, char **argv)
     try {
         mainForm = std::make_unique<TMainForm>(DefaultScreenFactory());
     } catch (const std::exception &e) {
-        ReportStartFailure(QString::fromUtf8(e.what()));
+        // A language file without its root name, say: the program cannot start.
+        const QString text = QString::fromUtf8(e.what());
+        std::fprintf(stderr, "%s\n", e.what());
+        TorvanApplication::ShowError(text);
+        MessageBoxes::SetCurrent(nullptr);
         return 1;
     }
     ApplicationSeams seams(mainForm.get());

@@ -10,6 +10,7 @@ CBaseKytDataManager::~CBaseKytDataManager()
 
 void CBaseKytDataManager::AttachDatabase(std::unique_ptr<CaKytDatabase> database)
 {
+    ++m_attachmentNumber;
     m_groupCtrl.reset();
     m_personCtrl.reset();
     m_database = std::move(database);

@@ -5,10 +5,14 @@
 #include "database/CGroupKytDataCtrl.h"
 #include "database/CPersonKytDataCtrl.h"
 
+#include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
+#include <string>
 
 class CKytPerson;
+class TQuery;
 
 // The base of the data manager: the database, the group and person tables and
 // the loaded groups with their persons. Pointers to groups and persons stay
@@ -32,10 +36,21 @@ public:
     CKytGroup *FirstGroup();
     CKytGroup *NextGroup();
     const std::list<CKytGroup> &Groups() const { return m_groups; }
+    // Counts every AttachDatabase: whoever holds group or person pointers across
+    // a wait can tell that they went stale.
+    uint64_t AttachmentNumber() const { return m_attachmentNumber; }
 
-    // The import from the older program is declared with its query interface
-    // by the data manager itself.
+    // What the import from the older program reports while it runs: a status
+    // text (UTF-8), and each person's turn as (person counter, caller's value).
+    using ImportStatus = std::function<void(const std::string &text)>;
+    using ImportProgress = std::function<void(int counter, int value)>;
+
     virtual bool DeletePersonTests(CKytPerson *person) = 0;
+    // Copies the older program's tables (each named by the prefix and a fixed
+    // name, read through the query) into this database for the given groups.
+    virtual bool ImportOlderSoftware(const std::string &tablePrefix, std::list<CKytGroup> &groups, TQuery &query,
+                                     const ImportStatus &status, const ImportProgress &progress,
+                                     int progressValue) = 0;
     virtual void Init() = 0;
     virtual int CountAllTests() = 0;
 
@@ -45,4 +60,5 @@ protected:
     std::unique_ptr<CaKytDatabase> m_database;
     std::unique_ptr<CGroupKytDataCtrl> m_groupCtrl;
     std::unique_ptr<CPersonKytDataCtrl> m_personCtrl;
+    uint64_t m_attachmentNumber = 0;
 };

@@ -2,6 +2,8 @@
 
 #include "core/DayNumber.h"
 #include "database/BlobCodec.h"
+#include "database/OldBlobs.h"
+#include "database/OldTableReader.h"
 
 #include <sqlite3.h>
 
@@ -86,4 +88,31 @@ bool CKytProtocolDataCtrl::Delete(CKytCustomProtocol &protocol)
 {
     return RunWrite("DELETE FROM Torvan551Protocols WHERE ID = ?",
                     [&](SqlStatement &st) { return st.BindInt(1, protocol.ID); });
+}
+
+bool CKytProtocolDataCtrl::ImportFromOldTable(const std::string &table, std::vector<CKytCustomProtocol> &protocols,
+                                              TQuery &query)
+{
+    try {
+        OldTableReader::OpenAll(query, table);
+        if (query.RecordCount() <= 0)
+            return true;
+        for (int row = 0; row < query.RecordCount(); ++row) {
+            CKytCustomProtocol protocol;
+            protocol.SetOldId(OldTableReader::Text(query, "ID"));
+            protocol.SetCreated(DayNumber::Now());
+            protocol.SetName(OldTableReader::Text(query, "Name"));
+            protocol.SetCreator(OldTableReader::Text(query, "Creator"));
+            protocol.SetAdditionalInfo(OldTableReader::Text(query, "ProtocolInfo"));
+            OldBlobs::Protocol data = OldBlobs::DecodeProtocol(OldTableReader::Blob(query, "DataFile"));
+            protocol.SetMode(data.Mode);
+            protocol.Steps = std::move(data.Steps);
+            protocols.push_back(std::move(protocol));
+            query.Next();
+        }
+        OldTableReader::Finish(query);
+        return true;
+    } catch (const EDatabaseError &) {
+        return false;
+    }
 }

@@ -5,9 +5,13 @@
 
 #include <QByteArray>
 
+#include <string>
+
 #include <vector>
 
 // Table Torvan551Protocols: the stored custom workload protocols.
+class TQuery;
+
 class CKytProtocolDataCtrl : public CaKytDataCtrl<CKytCustomProtocol>
 {
 public:
@@ -26,4 +30,9 @@ public:
     // no bytes for no steps. A trailing rest shorter than a step is ignored.
     static QByteArray EncodeSteps(const std::vector<CKytCustomProtocol::Step> &steps);
     static std::vector<CKytCustomProtocol::Step> DecodeSteps(const QByteArray &blob);
+
+    // Appends every protocol of the older program's table, created now. False
+    // when the query failed; what was appended before stays.
+    static bool ImportFromOldTable(const std::string &table, std::vector<CKytCustomProtocol> &protocols,
+                                   TQuery &query);
 };

@@ -2,6 +2,9 @@
 
 #include "database/BlobCodec.h"
 
+#include "database/OldBlobs.h"
+#include "database/OldTableReader.h"
+
 #include <sqlite3.h>
 
 namespace {
@@ -83,4 +86,28 @@ bool CKytSignalsDataCtrl::Delete(TestSignal &signal)
 {
     return RunWrite("DELETE FROM Torvan551TestSignals WHERE ID = ?",
                     [&](SqlStatement &st) { return st.BindInt(1, signal.ID); });
+}
+
+bool CKytSignalsDataCtrl::ImportFromOldTable(const std::string &table, std::vector<TestSignal> &signalList,
+                                             TQuery &query)
+{
+    try {
+        OldTableReader::OpenAll(query, table);
+        if (query.RecordCount() <= 0)
+            return true;
+        for (int row = 0; row < query.RecordCount(); ++row) {
+            TestSignal signal;
+            signal.ID = OldTableReader::Integer(query, "ID");
+            signal.TestCreated = query.FieldByName("TestCreated").AsDateTime();
+            signal.TableName = OldBlobs::MapTableName(OldTableReader::Text(query, "Table"));
+            signal.SignalName = OldTableReader::Text(query, "Name");
+            signal.Data = OldBlobs::DecodeSignal(OldTableReader::Blob(query, "DATA"));
+            signalList.push_back(std::move(signal));
+            query.Next();
+        }
+        OldTableReader::Finish(query);
+        return true;
+    } catch (const EDatabaseError &) {
+        return false;
+    }
 }

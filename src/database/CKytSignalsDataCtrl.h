@@ -5,7 +5,10 @@
 
 #include <QByteArray>
 
+#include <string>
 #include <vector>
+
+class TQuery;
 
 // Table Torvan551TestSignals: extra signal series of a stored test.
 class CKytSignalsDataCtrl : public CaKytDataCtrl<TestSignal>
@@ -18,6 +21,9 @@ public:
     bool GetSignals(std::vector<TestSignal> &signalList, double testCreated);
     // Compares time, table and name; not the values.
     bool Exists(const TestSignal &signal);
+    // Appends every signal of the older program's table, its table name mapped
+    // to this system's. False when the query failed; what was appended stays.
+    static bool ImportFromOldTable(const std::string &table, std::vector<TestSignal> &signalList, TQuery &query);
 
     bool Insert(TestSignal &signal) override;
     bool Delete(TestSignal &signal) override;

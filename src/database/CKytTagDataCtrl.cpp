@@ -1,5 +1,8 @@
 #include "database/CKytTagDataCtrl.h"
 
+#include "database/OldBlobs.h"
+#include "database/OldTableReader.h"
+
 #include <sqlite3.h>
 
 namespace {
@@ -68,4 +71,27 @@ bool CKytTagDataCtrl::Delete(TestTag &tag)
 {
     return RunWrite("DELETE FROM Torvan551TestTags WHERE ID = ?",
                     [&](SqlStatement &st) { return st.BindInt(1, tag.ID); });
+}
+
+bool CKytTagDataCtrl::ImportFromOldTable(const std::string &table, std::vector<TestTag> &tags, TQuery &query)
+{
+    try {
+        OldTableReader::OpenAll(query, table);
+        if (query.RecordCount() <= 0)
+            return true;
+        for (int row = 0; row < query.RecordCount(); ++row) {
+            TestTag tag;
+            tag.ID = OldTableReader::Integer(query, "ID");
+            tag.TestCreated = query.FieldByName("TestCreated").AsDateTime();
+            tag.TableName = OldBlobs::MapTableName(OldTableReader::Text(query, "Table"));
+            tag.Seconds = OldTableReader::Integer(query, "Seconds");
+            tag.Info = OldTableReader::Text(query, "Info");
+            tags.push_back(std::move(tag));
+            query.Next();
+        }
+        OldTableReader::Finish(query);
+        return true;
+    } catch (const EDatabaseError &) {
+        return false;
+    }
 }

@@ -1,6 +1,7 @@
 #include "database/CKytTestSettingsDataCtrl.h"
 
 #include "core/CKytPerson.h"
+#include "database/OldTableReader.h"
 
 #include <sqlite3.h>
 
@@ -94,4 +95,26 @@ bool CKytTestSettingsDataCtrl::Delete(CKytTestSettings &settings)
         return false;
     return RunWrite("DELETE FROM Torvan551TestSettings WHERE PersonID = ?",
                     [&](SqlStatement &st) { return st.BindInt(1, settings.Person->ID); });
+}
+
+bool CKytTestSettingsDataCtrl::ImportFromOldTable(const std::string &table, CKytTestSettings &settings,
+                                                  CKytPerson *person, TQuery &query)
+{
+    if (!person)
+        return true;
+    try {
+        OldTableReader::OpenPersonRows(query, table, *person);
+        if (query.RecordCount() <= 0)
+            return true;
+        for (int row = 0; row < query.RecordCount(); ++row) {
+            settings.SetPerson(person);
+            settings.SetSeatHeight(OldTableReader::Integer(query, "SeatHeight"));
+            settings.SetRPM(OldTableReader::Integer(query, "Rpm"));
+            query.Next();
+        }
+        OldTableReader::Finish(query);
+        return true;
+    } catch (const EDatabaseError &) {
+        return false;
+    }
 }

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -128,6 +129,35 @@ public:
     bool DeletePersonTests(CKytPerson *person) override;
     // Rows of the seven own test tables; a table that cannot be counted adds 0.
     int CountAllTests() override;
+    // Copies what the older program kept in its tables (prefix + "Proto447",
+    // "Tags447", "Signa447", "Setti447", "Astra447", "WHO447", "YMCA447",
+    // "PWC447", "Man447", "Custom447") into this database for the persons of the
+    // groups, by their OldId. What is already here is not written again. A table
+    // that cannot be read is named in the status with its error, and a
+    // per-person table is then left out for the rest of the run; a failure
+    // within a group skips the rest of that group, with a message. Pending
+    // events are processed once per person. False only when it cannot run:
+    // without a database, while it runs already, or when the database was
+    // attached anew during the run (then it stops at once).
+    bool ImportOlderSoftware(const std::string &tablePrefix, std::list<CKytGroup> &groups, TQuery &query,
+                             const ImportStatus &status, const ImportProgress &progress, int progressValue) override;
+    // True while the import runs: the database must not be switched then.
+    bool IsImporting() const { return m_importing; }
+
+    // Whether this database holds the imported record already.
+    bool AstrandTestExists(CKytAstrand &test);
+    bool WHOTestExists(CKytWHO &test);
+    bool YMCATestExists(CKytYMCA &test);
+    bool PWCTestExists(CKytPWC &test);
+    bool ManualTestExists(CKytManual &test);
+    bool CustomTestExists(CKytCustom &test);
+    bool TagExists(TestTag &tag);
+    bool SignalExists(TestSignal &signal);
+    bool TestSettingsExists(CKytTestSettings &settings);
+    // An equal loaded protocol (name, creator, additional information, mode and
+    // steps; not the creation time) gives the imported one its ID.
+    bool FindMatchingCustomProtocol(CKytCustomProtocol &protocol);
+
     // The person's previous result of an Astrand (0), YMCA (1), WHO (2) or PWC
     // (4) test: the value of the second-newest test of the kind with two
     // decimals, " - " and its class name. "" for other kinds and with fewer
@@ -152,6 +182,8 @@ private:
                            bool (CKytBDataManager::*deleteOne)(T *));
     bool DeleteAttachments(double created, const QString &table);
     void DeleteControllers();
+    // The state of one import run.
+    class ImportRun;
 
     // Read lists with the read's outcome; DeletePersonTests needs to know.
     std::vector<CKytAstrand> &AstrandTests(CKytPerson *person, bool &ok);
@@ -163,6 +195,7 @@ private:
     std::vector<CKytRamp> &RampTests(CKytPerson *person, bool &ok);
 
     bool m_registeredHrFactorSource = false;
+    bool m_importing = false;
 
     std::unique_ptr<CKytVersionDataCtrl> m_versionCtrl;
     std::unique_ptr<CKytTestrefDataCtrl> m_testrefCtrl;

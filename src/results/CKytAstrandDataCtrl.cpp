@@ -1,5 +1,9 @@
 #include "results/CKytAstrandDataCtrl.h"
 
+#include "results/OldTestImport.h"
+
+#include <string>
+
 namespace {
 
 const ResultTableSql kSql = {
@@ -50,4 +54,80 @@ bool CKytAstrandDataCtrl::InsertTest(CKytAstrand &test, bool reverseData)
             && st.BindBool(12, t.GetBorgOn()) && BindInts(st, 13, t.GetWorkloadInfo())
             && BindInts(st, 14, t.GetBorgScale()) && BindSamples(st, 15, t);
     });
+}
+
+bool CKytAstrandDataCtrl::ImportFromOldTable(const std::string &table, CKytPerson *person, Cache &map, TQuery &query)
+{
+    return OldTestImport::ReadPersonTests(table, person, map, query, OldTestImport::BlobRules{true, true},
+                                          [](TQuery &q, CKytAstrand &t) {
+                                                t.SetWorkload(OldTableReader::Integer(q, "WorkLoad"));
+                                                t.SetAcceptedHr(OldTableReader::Integer(q, "Rate"));
+                                                t.SetMiscFlag(OldTableReader::Integer(q, "Misc"));
+                                            });
+}
+
+namespace {
+
+// The default as the older engine's integer reading with 4 for no number took it.
+bool IsPlainNumber(const std::string &text, long long &value)
+{
+    if (text.empty() || text.size() > 18)
+        return false;
+    size_t i = (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    if (i == text.size())
+        return false;
+    for (size_t k = i; k < text.size(); ++k) {
+        if (text[k] < '0' || text[k] > '9')
+            return false;
+    }
+    value = std::stoll(text);
+    return true;
+}
+
+void Run(TQuery &query, const std::string &sql)
+{
+    query.Close();
+    query.SetSql(sql);
+    query.Prepare();
+    query.ExecSQL();
+    query.Close();
+    query.UnPrepare();
+}
+
+} // namespace
+
+bool CKytAstrandDataCtrl::EnsureOldColumn(const std::string &table, const std::string &column,
+                                          const std::string &type, const std::string &defaultValue, TQuery &query)
+{
+    const std::string quotedTable = QuoteIdentifier(table);
+    const std::string quotedColumn = QuoteIdentifier(column);
+    try {
+        query.Close();
+        query.SetSql("SELECT COUNT(" + quotedColumn + ") FROM " + quotedTable);
+        query.Open();
+        query.RecordCount();
+        query.Close();
+        return true;
+    } catch (const EDatabaseError &e) {
+        if (e.what() != TQuery::InvalidFieldName(column))
+            return false;
+    }
+    try {
+        Run(query, "ALTER TABLE " + quotedTable + " ADD " + quotedColumn + " " + type);
+        long long number = 0;
+        if (IsPlainNumber(defaultValue, number) && number != 4) {
+            Run(query, "UPDATE " + quotedTable + " SET " + quotedColumn + "=" + std::to_string(number));
+        } else {
+            std::string quoted = "'";
+            for (const char c : defaultValue) {
+                if (c == '\'')
+                    quoted += '\'';
+                quoted += c;
+            }
+            Run(query, "UPDATE " + quotedTable + " SET " + quotedColumn + "=" + quoted + "'");
+        }
+        return true;
+    } catch (const EDatabaseError &) {
+        return false;
+    }
 }

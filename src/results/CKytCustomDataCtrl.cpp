@@ -1,5 +1,7 @@
 #include "results/CKytCustomDataCtrl.h"
 
+#include "results/OldTestImport.h"
+
 namespace {
 
 const ResultTableSql kSql = {
@@ -45,4 +47,18 @@ bool CKytCustomDataCtrl::InsertTest(CKytCustom &test, bool reverseData)
             && st.BindInt(11, t.GetMisc()) && st.BindBool(12, t.GetBorgOn()) && BindInts(st, 13, t.GetBorgScale())
             && BindSamples(st, 14, t);
     });
+}
+
+bool CKytCustomDataCtrl::ImportFromOldTable(const std::string &table, CKytPerson *person, Cache &map,
+                                            std::vector<CKytCustomProtocol> &protocols, TQuery &query)
+{
+    return OldTestImport::ReadPersonTests(
+        table, person, map, query, OldTestImport::BlobRules{false, false}, [&](TQuery &q, CKytCustom &t) {
+            t.SetKCal(OldTableReader::Integer(q, "Kcal"));
+            t.SetMisc(OldTableReader::Integer(q, "Misc"));
+            const QString protocolId = OldTableReader::Text(q, "ProtocolID");
+            const auto found = std::find_if(protocols.begin(), protocols.end(),
+                                            [&](const CKytCustomProtocol &p) { return p.OldId == protocolId; });
+            t.SetProtocol(found != protocols.end() ? &*found : nullptr);
+        });
 }

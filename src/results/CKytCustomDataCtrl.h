@@ -4,7 +4,10 @@
 #include "core/TestRecords.h"
 #include "results/CKytResultDataCtrl.h"
 
+#include <string>
 #include <vector>
+
+class TQuery;
 
 // Table Torvan551CustomTests. Its Misc column holds the record's Misc. The
 // blobs are written and never read back.
@@ -18,4 +21,11 @@ public:
     bool GetTests(CKytPerson *person, Cache &cache, std::vector<CKytCustomProtocol> &protocols);
     // A test without a protocol is stored with a NULL ProtocolID.
     bool InsertTest(CKytCustom &test, bool reverseData);
+
+    // The person's tests of the older program's table, stored under the person
+    // in the map. Each points at the first protocol of the list whose OldId is
+    // its "ProtocolID", or at none. False, with nothing stored, when the query
+    // failed.
+    static bool ImportFromOldTable(const std::string &table, CKytPerson *person, Cache &map,
+                                   std::vector<CKytCustomProtocol> &protocols, TQuery &query);
 };

@@ -1,5 +1,7 @@
 #include "results/CKytManualDataCtrl.h"
 
+#include "results/OldTestImport.h"
+
 namespace {
 
 const ResultTableSql kSql = {
@@ -42,4 +44,15 @@ bool CKytManualDataCtrl::InsertTest(CKytManual &test, bool reverseData)
             && st.BindInt(12, t.GetMisc()) && st.BindBool(13, t.GetBorgOn()) && BindInts(st, 14, t.GetWorkloadInfo())
             && BindInts(st, 15, t.GetBorgScale()) && BindSamples(st, 16, t);
     });
+}
+
+bool CKytManualDataCtrl::ImportFromOldTable(const std::string &table, CKytPerson *person, Cache &map, TQuery &query)
+{
+    return OldTestImport::ReadPersonTests(table, person, map, query, OldTestImport::BlobRules{true, false},
+                                          [](TQuery &q, CKytManual &t) {
+                                                t.SetMisc(OldTableReader::Integer(q, "Misc"));
+                                                t.SetDistance(OldTableReader::Integer(q, "Distance"));
+                                                t.SetKCal(OldTableReader::Integer(q, "Kcal"));
+                                                t.SetMode(OldTableReader::Integer(q, "Mode"));
+                                            });
 }

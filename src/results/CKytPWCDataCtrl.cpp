@@ -1,5 +1,7 @@
 #include "results/CKytPWCDataCtrl.h"
 
+#include "results/OldTestImport.h"
+
 namespace {
 
 const ResultTableSql kSql = {
@@ -55,4 +57,16 @@ bool CKytPWCDataCtrl::InsertTest(CKytPWC &test, bool reverseData)
             && st.BindInt(13, t.GetMisc()) && st.BindBool(14, t.GetBorgOn()) && BindInts(st, 15, t.GetBorgScale())
             && BindSamples(st, 16, t);
     });
+}
+
+bool CKytPWCDataCtrl::ImportFromOldTable(const std::string &table, CKytPerson *person, Cache &map, TQuery &query)
+{
+    return OldTestImport::ReadPersonTests(table, person, map, query, OldTestImport::BlobRules{false, false},
+                                          [](TQuery &q, CKytPWC &t) {
+                                                t.SetMisc(OldTableReader::Integer(q, "Misc"));
+                                                t.SetHRLimit(float(OldTableReader::Integer(q, "HRLimit")));
+                                                t.SetStartWatt(float(OldTableReader::Integer(q, "StartWatt")));
+                                                t.SetIncreaseWatt(float(OldTableReader::Integer(q, "IncreaseWatt")));
+                                                t.SetTimePeriod(OldTableReader::Integer(q, "TimePeriod"));
+                                            });
 }

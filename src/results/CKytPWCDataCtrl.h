@@ -3,6 +3,10 @@
 #include "core/TestRecords.h"
 #include "results/CKytResultDataCtrl.h"
 
+#include <string>
+
+class TQuery;
+
 // Table Torvan551PWCTests. Its Misc column holds the record's Misc.
 class CKytPWCDataCtrl : public CKytResultDataCtrl<CKytPWC>
 {
@@ -13,4 +17,8 @@ public:
     // Data, then BorgScale when the record's BorgOn is set; appended.
     bool LoadBlobs(CKytPWC &test);
     bool InsertTest(CKytPWC &test, bool reverseData);
+
+    // The person's tests of the older program's table, stored under the person
+    // in the map. False, with nothing stored, when the query failed.
+    static bool ImportFromOldTable(const std::string &table, CKytPerson *person, Cache &map, TQuery &query);
 };

@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -58,6 +59,17 @@ public:
         while ((rc = st.Step()) == SQLITE_ROW)
             count = st.ColumnInt(0);
         return st.Finished(rc) ? count : 0;
+    }
+
+    // Whether the person has a row of the same creation time, supervisor and
+    // additional information: how an imported test is known to be there.
+    bool Exists(const T &test, int32_t personId)
+    {
+        SqlStatement st(this->Handle(), std::string("Select * FROM ") + m_sql.Table
+                                            + " WHERE PersonID = ? AND Created = ? AND Supervisor = ? AND AdditionalInfo = ?");
+        return st.IsValid() && st.BindInt(1, personId) && st.BindDouble(2, test.GetCreated())
+            && st.BindText(3, test.GetSupervisor()) && st.BindText(4, test.GetAdditionalInfo())
+            && st.Step() == SQLITE_ROW;
     }
 
     // By ID; the test's tags and signals are the data manager's business.

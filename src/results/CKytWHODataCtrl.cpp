@@ -1,5 +1,7 @@
 #include "results/CKytWHODataCtrl.h"
 
+#include "results/OldTestImport.h"
+
 namespace {
 
 const ResultTableSql kSql = {
@@ -57,4 +59,18 @@ bool CKytWHODataCtrl::InsertTest(CKytWHO &test, bool reverseData)
             && st.BindInt(13, t.GetRate2()) && st.BindInt(14, t.GetRate3()) && st.BindInt(15, t.GetMiscFlag())
             && st.BindBool(16, t.GetBorgOn()) && BindInts(st, 17, t.GetBorgScale()) && BindSamples(st, 18, t);
     });
+}
+
+bool CKytWHODataCtrl::ImportFromOldTable(const std::string &table, CKytPerson *person, Cache &map, TQuery &query)
+{
+    return OldTestImport::ReadPersonTests(table, person, map, query, OldTestImport::BlobRules{false, false},
+                                          [](TQuery &q, CKytWHO &t) {
+                                                t.SetMiscFlag(OldTableReader::Integer(q, "Misc"));
+                                                t.SetPower1(float(OldTableReader::Integer(q, "Power1")));
+                                                t.SetPower2(float(OldTableReader::Integer(q, "Power2")));
+                                                t.SetPower3(float(OldTableReader::Integer(q, "Power3")));
+                                                t.SetRate1(OldTableReader::Integer(q, "Rate1"));
+                                                t.SetRate2(OldTableReader::Integer(q, "Rate2"));
+                                                t.SetRate3(OldTableReader::Integer(q, "Rate3"));
+                                            });
 }

@@ -1,5 +1,7 @@
 #include "results/CKytYMCADataCtrl.h"
 
+#include "results/OldTestImport.h"
+
 namespace {
 
 const ResultTableSql kSql = {
@@ -56,4 +58,18 @@ bool CKytYMCADataCtrl::InsertTest(CKytYMCA &test, bool reverseData)
             && st.BindInt(13, t.GetRate2()) && st.BindInt(14, t.GetRate3()) && st.BindInt(15, t.GetMiscFlag())
             && st.BindBool(16, t.GetBorgOn()) && BindInts(st, 17, t.GetBorgScale()) && BindSamples(st, 18, t);
     });
+}
+
+bool CKytYMCADataCtrl::ImportFromOldTable(const std::string &table, CKytPerson *person, Cache &map, TQuery &query)
+{
+    return OldTestImport::ReadPersonTests(table, person, map, query, OldTestImport::BlobRules{false, false},
+                                          [](TQuery &q, CKytYMCA &t) {
+                                                t.SetMiscFlag(OldTableReader::Integer(q, "Misc"));
+                                                t.SetPassed3(q.FieldByName("Passed3").AsBoolean());
+                                                t.SetWorkload2(float(OldTableReader::Integer(q, "WorkLoad2")));
+                                                t.SetWorkload3(float(OldTableReader::Integer(q, "WorkLoad3")));
+                                                t.SetRate1(OldTableReader::Integer(q, "Rate1"));
+                                                t.SetRate2(OldTableReader::Integer(q, "Rate2"));
+                                                t.SetRate3(OldTableReader::Integer(q, "Rate3"));
+                                            });
 }

@@ -3,6 +3,10 @@
 #include "core/TestRecords.h"
 #include "results/CKytResultDataCtrl.h"
 
+#include <string>
+
+class TQuery;
+
 // Table Torvan551YMCATests. Its Misc column holds the record's MiscFlag; the
 // stage workloads are stored as whole kpm/min, the first stage's not at all
 // (the evaluation sets it).
@@ -15,4 +19,8 @@ public:
     // Data, then BorgScale when the record's BorgOn is set; appended.
     bool LoadBlobs(CKytYMCA &test);
     bool InsertTest(CKytYMCA &test, bool reverseData);
+
+    // The person's tests of the older program's table, stored under the person
+    // in the map. False, with nothing stored, when the query failed.
+    static bool ImportFromOldTable(const std::string &table, CKytPerson *person, Cache &map, TQuery &query);
 };

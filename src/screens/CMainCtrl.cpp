@@ -2,6 +2,7 @@
 
 #include "core/CKytConsoleLogger.h"
 #include "core/CKytSettings.h"
+#include "core/CKytSettingsCtrl.h"
 #include "core/CKytTouchCtrl.h"
 #include "core/SafeFormat.h"
 #include "core/TextCtrl.h"
@@ -19,14 +20,32 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
-#include <QStandardPaths>
 
 #include <cstdio>
+
+namespace {
+
+// Marks the controller busy for the length of a scope.
+class BusyScope
+{
+public:
+    explicit BusyScope(int &depth) : m_depth(depth) { ++m_depth; }
+    ~BusyScope() { --m_depth; }
+    BusyScope(const BusyScope &) = delete;
+    BusyScope &operator=(const BusyScope &) = delete;
+
+private:
+    int &m_depth;
+};
+
+} // namespace
 
 CMainCtrl::CMainCtrl(QWidget *mainWindow, std::unique_ptr<ScreenFactory> factory)
     : m_mainWindow(mainWindow)
     , m_factory(std::move(factory))
-    , m_quit([] { QCoreApplication::quit(); })
+    // exit, not quit: quit would close the windows first, and the main window's close
+    // handler writes Settings.ini, which ending the program this way must not do.
+    , m_quit([] { QCoreApplication::exit(0); })
 {
     m_touch = std::make_unique<CKytTouchCtrl>();
     m_settings = m_factory->CreateSettings(QString::fromLatin1(kSettingsFile));
@@ -64,9 +83,8 @@ void CMainCtrl::LoadLanguage()
     // A file without the root name throws: start-up cannot go on with it.
     if (TextCtrl::Instance().LoadFile(file))
         return;
-    QWidget *notice = ShowStartupNotice(QString::fromLatin1(kLanguageNotice));
-    if (notice)
-        CKytTouchCtrl::Instance().RegisterWindow(notice, 0);
+    // Shown with the first page, so that it lies above the main window.
+    m_languageNoticePending = true;
 }
 
 QString CMainCtrl::Text(const char *context, const char *key) const
@@ -91,6 +109,11 @@ void CMainCtrl::ShowScreen(int32_t page)
         FillParent(m_splash);
         m_splash->show();
         m_lastShown = m_splash.data();
+        if (m_languageNoticePending) {
+            m_languageNoticePending = false;
+            if (QWidget *notice = ShowStartupNotice(QString::fromLatin1(kLanguageNotice)))
+                CKytTouchCtrl::Instance().RegisterWindow(notice, 0);
+        }
     } else if (page == 1) {
         // A tap queued during the hand-over must not make a second menu.
         if (m_menu)
@@ -110,15 +133,13 @@ void CMainCtrl::ShowScreen(int32_t page)
 
 QString CMainCtrl::DefaultDatabasePath()
 {
-    QString folder = qEnvironmentVariable("COMMONPROGRAMFILES");
-    if (folder.isEmpty())
-        folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return QDir(folder).filePath(QStringLiteral("KytDB30/kyt.s3db"));
+    // The same stand-in for the Windows folders as the settings file's default.
+    return CKytSettingsCtrl::DefaultDatabasePath();
 }
 
 bool CMainCtrl::OpenDatabase()
 {
+    const BusyScope busy(m_busy);
     bool result = false;
     try {
         CKytSettings &settings = CKytSettings::Instance();
@@ -301,7 +322,9 @@ void CMainCtrl::ShowSettings()
 {
     if (m_tearingDown || !m_settings)
         return;
+    const BusyScope busy(m_busy);
     m_settings->ShowSettingsDialog();
+    CKytConsoleLogger::Instance().WriteLine(QStringLiteral("Settings dialog closed"));
     // The language may have changed.
     TranslateMainMenu();
 }

@@ -1,9 +1,10 @@
 #include "screens/ChartRenderer.h"
 
+#include "screens/UiFonts.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPolygonF>
 
 #include <algorithm>
@@ -18,17 +19,12 @@ constexpr double kLegendItemGap = 18;
 
 QFont LabelFont()
 {
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(13);
-    return font;
+    return UiFonts::Tahoma(13);
 }
 
 QFont TitleFont()
 {
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(14);
-    font.setBold(true);
-    return font;
+    return UiFonts::Tahoma(14, true);
 }
 
 struct LegendItem
@@ -180,11 +176,17 @@ QPolygonF LinePolygon(const ChartSeries &series, const ChartRenderer::Layout &la
 }
 
 // Wide pens stroke a long polyline as one outline, whose cost grows much faster than
-// its length; short pieces keep it linear.
+// its length; short pieces keep it linear. Shorter lines go in one piece, so their
+// antialiased joints show no seams.
 void DrawPolyline(QPainter &painter, const QPolygonF &polygon)
 {
-    constexpr int kPiece = 32;
+    constexpr int kOnePiece = 1024;
+    constexpr int kPiece = 64;
     const int n = static_cast<int>(polygon.size());
+    if (n <= kOnePiece) {
+        painter.drawPolyline(polygon);
+        return;
+    }
     for (int start = 0; start + 1 < n; start += kPiece)
         painter.drawPolyline(polygon.constData() + start, std::min(kPiece + 1, n - start));
 }
@@ -355,7 +357,7 @@ std::vector<double> ChartRenderer::Ticks(double lo, double hi, double increment,
     }
     const double maxCount = std::max(1.0, std::floor(std::max(1.0, pixels) / std::max(1.0, minSpacing)));
     double step;
-    if (increment > 0 && std::isfinite(increment)) {
+    if (increment > 0 && std::isfinite(increment) && increment <= span) {
         // Multiples of the increment: 1, 2, 5, 10, 20, 50 ... times it.
         step = increment;
         const double factors[] = {2, 2.5, 2};
@@ -365,6 +367,7 @@ std::vector<double> ChartRenderer::Ticks(double lo, double hi, double increment,
             ++f;
         }
     } else {
+        // No increment, or one larger than the range (which would leave the axis bare).
         const double raw = span / maxCount;
         const double power = std::pow(10.0, std::floor(std::log10(raw)));
         step = power;
@@ -426,15 +429,20 @@ ChartRenderer::Layout ChartRenderer::ComputeLayout(const ChartModel &chart, cons
             margin += titleH + 4;
         return margin;
     };
-    const double leftMargin = vertical(ChartAxisId::Left, layout.Left, leftShown, layout.LeftTicks);
-    const double rightMargin = vertical(ChartAxisId::Right, layout.Right, layout.RightAxisShown, layout.RightTicks);
+    double leftMargin = vertical(ChartAxisId::Left, layout.Left, leftShown, layout.LeftTicks);
+    double rightMargin = vertical(ChartAxisId::Right, layout.Right, layout.RightAxisShown, layout.RightTicks);
+    const double widest = std::max({fm.horizontalAdvance(chart.AxisLabel(ChartAxisId::Bottom, layout.Bottom.Min)),
+                                    fm.horizontalAdvance(chart.AxisLabel(ChartAxisId::Bottom, layout.Bottom.Max)),
+                                    fm.horizontalAdvance(QStringLiteral("000"))});
+    if (bottomShown) {
+        // Room for half a bottom label beyond each end of the axis.
+        leftMargin = std::max(leftMargin, widest / 2 + kPad);
+        rightMargin = std::max(rightMargin, widest / 2 + kPad);
+    }
     const double plotW = std::max(1.0, rect.width() - leftMargin - rightMargin);
     layout.Plot = QRectF(rect.left() + leftMargin, rect.top() + topMargin, plotW, plotH);
 
     if (bottomShown) {
-        const double widest = std::max({fm.horizontalAdvance(chart.AxisLabel(ChartAxisId::Bottom, layout.Bottom.Min)),
-                                        fm.horizontalAdvance(chart.AxisLabel(ChartAxisId::Bottom, layout.Bottom.Max)),
-                                        fm.horizontalAdvance(QStringLiteral("000"))});
         layout.BottomTicks = AxisTicks(chart, ChartAxisId::Bottom, layout.Bottom, plotW, widest + 12);
     }
     return layout;

@@ -48,8 +48,9 @@ public:
     // A picture of the chart; an invalid background keeps the chart's (reports pass white).
     static QImage RenderImage(const ChartModel &chart, const QSize &size, const QColor &background = {});
 
-    // Label positions over [lo, hi]: multiples of the increment (or of a chosen 1-2-5 step)
-    // spaced at least minSpacing pixels apart on an axis `pixels` long. Never more than a
+    // Label positions over [lo, hi]: multiples of the increment (or of a chosen 1-2-5 step
+    // when there is none or it exceeds the range) spaced at least minSpacing pixels apart
+    // on an axis `pixels` long. Never more than a
     // thousand; none when the range is not finite.
     static std::vector<double> Ticks(double lo, double hi, double increment, double pixels, double minSpacing);
 

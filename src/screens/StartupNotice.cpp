@@ -1,15 +1,11 @@
 #include "screens/StartupNotice.h"
 
-#include <QApplication>
-#include <QMessageBox>
+#include "screens/TNotificationForm.h"
+
+#include <QFrame>
 
 QWidget *ShowStartupNotice(const QString &text)
 {
-    auto *box = new QMessageBox(QMessageBox::Warning, QApplication::applicationDisplayName(), text, QMessageBox::Ok);
-    box->setObjectName(QStringLiteral("NotificationForm"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowFlag(Qt::WindowStaysOnTopHint);
-    box->setModal(false);
-    box->show();
-    return box;
+    TNotificationForm *notice = TNotificationForm::Notify(text);
+    return notice ? notice->FrontPanel() : nullptr;
 }

@@ -5,9 +5,13 @@
 #include "ergometer/AdvancedComSearchThread.h"
 #include "screens/CMainCtrl.h"
 #include "screens/TFadeThread.h"
+#include "screens/Pictures.h"
 #include "screens/TImageButton.h"
+#include "screens/TPicture.h"
+#include "screens/UiFonts.h"
 
 #include <QCoreApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QShowEvent>
@@ -25,10 +29,7 @@ constexpr int kInfoHeight = 110;
 
 QFont MenuFont(int pixelSize, bool bold)
 {
-    QFont font(QStringLiteral("Calibri"));
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
+    return UiFonts::Calibri(pixelSize, bold);
 }
 
 QLabel *MakeLabel(QWidget *parent, const char *name, int pixelSize, bool bold, Qt::Alignment alignment)
@@ -45,19 +46,20 @@ QLabel *MakeLabel(QWidget *parent, const char *name, int pixelSize, bool bold, Q
     return label;
 }
 
-QToolButton *MakeButton(QWidget *parent, const char *name, const QString &caption)
+QToolButton *MakeButton(QWidget *parent, const char *name, const QString &caption, const char *picture)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(QLatin1String(name));
     button->setText(caption);
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setIconSize(QSize(120, 120));
+    button->setIcon(QIcon(Pictures::Get(QLatin1String(picture), QSize(120, 120))));
     button->setFocusPolicy(Qt::NoFocus);
     button->setFont(MenuFont(30, true));
     button->resize(kButtonWidth, kButtonHeight);
     button->setStyleSheet(QStringLiteral(
-        "QToolButton { color: white; background-color: #1F6FB2; border: 3px solid #174F80; border-radius: 18px; }"
-        "QToolButton:pressed { background-color: #174F80; }"));
+        "QToolButton { color: #1F3A5F; background-color: white; border: 4px solid #1F6FB2; border-radius: 18px; }"
+        "QToolButton:pressed { background-color: #D6E3F4; }"));
     return button;
 }
 
@@ -84,21 +86,16 @@ TMainMenuForm::TMainMenuForm(QWidget *owner, CMainCtrl *mainCtrl, const QStringL
     setPalette(palette);
     resize(1280, 806);
 
-    m_background = new QLabel(this);
+    m_background = new TPicture(QStringLiteral("PNG_MENU_BACKGROUND"), this);
     m_background->setObjectName(QStringLiteral("BackgroundImage"));
-    m_background->setScaledContents(true);
-    m_logo = new QLabel(this);
+    m_logo = new TPicture(QStringLiteral("PNG_LOGO"), this);
     m_logo->setObjectName(QStringLiteral("MainLogo"));
-    m_logo->setAlignment(Qt::AlignCenter);
-    m_logo->setTextFormat(Qt::PlainText);
-    m_logo->setFont(MenuFont(56, true));
-    m_logo->setText(QStringLiteral("Torvan Touch"));
-    m_logo->resize(480, 110);
+    m_logo->resize(440, 120);
 
     m_closeImage = new TImageButton(this);
     m_closeImage->setObjectName(QStringLiteral("CloseImage"));
     m_closeImage->resize(65, 65);
-    m_closeImage->LoadPicture(QStringLiteral("PNG_SHUTDOWN_UP"));
+    m_closeImage->SetPictures(QStringLiteral("PNG_SHUTDOWN"));
     connect(m_closeImage, &TImageButton::MouseDown, this, &TMainMenuForm::CloseImageMouseDown);
     connect(m_closeImage, &TImageButton::MouseUp, this, &TMainMenuForm::CloseImageMouseUp);
     connect(m_closeImage, &TImageButton::Clicked, this, &TMainMenuForm::CloseImageClick);
@@ -108,9 +105,9 @@ TMainMenuForm::TMainMenuForm(QWidget *owner, CMainCtrl *mainCtrl, const QStringL
     m_head->installEventFilter(this);
     m_function = MakeLabel(this, "FunctionLabel", 26, false, Qt::AlignCenter);
 
-    m_aerobic = MakeButton(this, "AerobicTestBitBtn", QStringLiteral("AEROBIC TEST"));
-    m_training = MakeButton(this, "TrainingBitBtn", QStringLiteral("TRAINING"));
-    m_settings = MakeButton(this, "SettingsBitBtn", QStringLiteral("SETTINGS"));
+    m_aerobic = MakeButton(this, "AerobicTestBitBtn", QStringLiteral("AEROBIC TEST"), "PNG_MENU_AEROBICTEST");
+    m_training = MakeButton(this, "TrainingBitBtn", QStringLiteral("TRAINING"), "PNG_MENU_TRAINING");
+    m_settings = MakeButton(this, "SettingsBitBtn", QStringLiteral("SETTINGS"), "PNG_MENU_SETTINGS");
     connect(m_aerobic, &QToolButton::clicked, this, &TMainMenuForm::AerobicTestBitBtnClick);
     connect(m_training, &QToolButton::clicked, this, &TMainMenuForm::TrainingBitBtnClick);
     connect(m_settings, &QToolButton::clicked, this, &TMainMenuForm::SettingsBitBtnClick);
@@ -215,7 +212,7 @@ void TMainMenuForm::CloseImageMouseDown()
 
 void TMainMenuForm::CloseImageMouseUp()
 {
-    m_closeImage->LoadPicture(QStringLiteral("PNG_SHUTDOWN_UP"));
+    m_closeImage->SetPictures(QStringLiteral("PNG_SHUTDOWN"));
 }
 
 bool TMainMenuForm::eventFilter(QObject *watched, QEvent *event)

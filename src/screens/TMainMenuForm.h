@@ -12,6 +12,7 @@ class QLabel;
 class QToolButton;
 class TFadeThread;
 class TImageButton;
+class TPicture;
 
 // The main menu: the model of the ergometer found on the machine's ports, and the three
 // main functions. Created once, it stays beneath every other page.
@@ -61,8 +62,8 @@ private:
     void FormResize();
 
     CMainCtrl *m_mainCtrl;
-    QLabel *m_background = nullptr;
-    QLabel *m_logo = nullptr;
+    TPicture *m_background = nullptr;
+    TPicture *m_logo = nullptr;
     TImageButton *m_closeImage = nullptr;
     QLabel *m_head = nullptr;
     QLabel *m_function = nullptr;

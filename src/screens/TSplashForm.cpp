@@ -5,6 +5,8 @@
 #include "core/TextCtrl.h"
 #include "ergometer/ComSearchThread.h"
 #include "screens/CMainCtrl.h"
+#include "screens/TPicture.h"
+#include "screens/UiFonts.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -21,10 +23,7 @@ QLabel *MakeLabel(QWidget *parent, const char *name, const QString &text, int pi
     label->setTextFormat(Qt::PlainText);
     // Every tap on the page is the page's.
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    QFont font(QStringLiteral("Calibri"));
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    label->setFont(font);
+    label->setFont(UiFonts::Calibri(pixelSize, bold));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, QColor(0x1F, 0x3A, 0x5F));
     label->setPalette(palette);
@@ -51,9 +50,8 @@ TSplashForm::TSplashForm(QWidget *owner, CMainCtrl *mainCtrl)
     if (CKytSettings::Instance().Resolution == 2)
         setWindowState(windowState() | Qt::WindowMaximized);
 
-    m_background = new QLabel(this);
+    m_background = new TPicture(QStringLiteral("PNG_SPLASH_BACKGROUND"), this);
     m_background->setObjectName(QStringLiteral("BackgroundImage"));
-    m_background->setScaledContents(true);
     m_background->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_title = MakeLabel(this, "TitleLabel", QStringLiteral("Torvan Touch"), 72, true);
     m_database = MakeLabel(this, "DatabaseLabel", QStringLiteral("Database connection..."), 30, false);
@@ -91,7 +89,7 @@ void TSplashForm::resizeEvent(QResizeEvent *event)
     m_title->setGeometry(0, h * 22 / 100, w, 110);
     m_database->setGeometry(0, h * 50 / 100, w, 48);
     m_connection->setGeometry(0, h * 50 / 100 + 60, w, 48);
-    m_key->setGeometry(0, h * 75 / 100, w, 48);
+    m_key->setGeometry(0, h * 63 / 100, w, 48);
 }
 
 void TSplashForm::showEvent(QShowEvent *event)

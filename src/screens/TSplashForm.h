@@ -8,6 +8,7 @@
 class CMainCtrl;
 class ComSearchThread;
 class QLabel;
+class TPicture;
 
 // The start page: looks for an ergometer on every port while the main controller opens
 // the database, shows both outcomes and hands over to the main menu by itself.
@@ -53,7 +54,7 @@ private:
     void FinishDatabaseResult();
 
     CMainCtrl *m_mainCtrl;
-    QLabel *m_background = nullptr;
+    TPicture *m_background = nullptr;
     QLabel *m_title = nullptr;
     QLabel *m_database = nullptr;
     QLabel *m_connection = nullptr;

@@ -7,6 +7,7 @@
 #include "screens/ChartView.h"
 #include "screens/TFadeThread.h"
 #include "screens/TImageButton.h"
+#include "screens/UiFonts.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -33,10 +34,7 @@ constexpr uint32_t kInstructionSeconds = 30;
 
 QFont PageFont(int pixels, bool bold = false)
 {
-    QFont font(QStringLiteral("Calibri"));
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
+    return UiFonts::Calibri(pixels, bold);
 }
 
 QFrame *MakePanel(QWidget *parent, const char *name)
@@ -47,12 +45,13 @@ QFrame *MakePanel(QWidget *parent, const char *name)
     return panel;
 }
 
-TImageButton *MakeImage(QWidget *parent, const char *name, const char *picture)
+// The button shows "<pictures>_UP", and "<pictures>_DOWN" while pressed.
+TImageButton *MakeImage(QWidget *parent, const char *name, const char *pictures)
 {
     auto *image = new TImageButton(parent);
     image->setObjectName(QLatin1String(name));
     image->resize(kImageSize, kImageSize);
-    image->LoadPicture(QLatin1String(picture));
+    image->SetPictures(QLatin1String(pictures));
     return image;
 }
 
@@ -95,13 +94,11 @@ TTestForm::TTestForm(QWidget *owner, TTestFormController *controller, std::share
     m_instructionsLabel->setFont(PageFont(24));
     m_instructionsLabel->setWordWrap(true);
     m_instructionsLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_homeImage = MakeImage(m_topPanel, "HomeImage", "PNG_HOME_UP");
-    connect(m_homeImage, &TImageButton::MouseDown, this, [this] { m_homeImage->LoadPicture(QStringLiteral("PNG_HOME_DOWN")); });
-    connect(m_homeImage, &TImageButton::MouseUp, this, [this] { m_homeImage->LoadPicture(QStringLiteral("PNG_HOME_UP")); });
+    m_homeImage = MakeImage(m_topPanel, "HomeImage", "PNG_HOME");
     connect(m_homeImage, &TImageButton::Clicked, this, &TTestForm::HomeImageClick);
 
     m_bottomPanel = MakePanel(this, "BottomPanel");
-    m_backImage = MakeImage(m_bottomPanel, "BackImage", "PNG_BACK_UP");
+    m_backImage = MakeImage(m_bottomPanel, "BackImage", "PNG_BACK");
     connect(m_backImage, &TImageButton::Clicked, this, &TTestForm::BackImageClick);
     m_testButton = new QPushButton(QStringLiteral("START"), m_bottomPanel);
     m_testButton->setObjectName(QStringLiteral("TestButton"));
@@ -113,12 +110,12 @@ TTestForm::TTestForm(QWidget *owner, TTestFormController *controller, std::share
     // their places.
     m_holder = MakePanel(m_bottomPanel, "WorkloadBtnsHolder");
     m_holder->resize(2 * kImageSize + 40, kImageSize);
-    m_smallMinus = MakeImage(m_holder, "SmallMinusImage", "PNG_MINUS_UP");
-    m_mediumMinus = MakeImage(m_holder, "MediumMinusImage", "PNG_MINUS_UP");
-    m_bigMinus = MakeImage(m_holder, "BigMinusImage", "PNG_MINUS_UP");
-    m_smallPlus = MakeImage(m_holder, "SmallPlusImage", "PNG_PLUS_UP");
-    m_mediumPlus = MakeImage(m_holder, "MediumPlusImage", "PNG_PLUS_UP");
-    m_bigPlus = MakeImage(m_holder, "BigPlusImage", "PNG_PLUS_UP");
+    m_smallMinus = MakeImage(m_holder, "SmallMinusImage", "PNG_MINUS");
+    m_mediumMinus = MakeImage(m_holder, "MediumMinusImage", "PNG_MINUS");
+    m_bigMinus = MakeImage(m_holder, "BigMinusImage", "PNG_MINUS");
+    m_smallPlus = MakeImage(m_holder, "SmallPlusImage", "PNG_PLUS");
+    m_mediumPlus = MakeImage(m_holder, "MediumPlusImage", "PNG_PLUS");
+    m_bigPlus = MakeImage(m_holder, "BigPlusImage", "PNG_PLUS");
     for (TImageButton *minus : {m_smallMinus, m_mediumMinus, m_bigMinus}) {
         minus->move(0, 0);
         connect(minus, &TImageButton::Clicked, this, [this, minus] { MinusImageClick(minus); });
@@ -130,9 +127,9 @@ TTestForm::TTestForm(QWidget *owner, TTestFormController *controller, std::share
     for (TImageButton *hidden : {m_mediumMinus, m_bigMinus, m_mediumPlus, m_bigPlus})
         hidden->hide();
     connect(m_smallMinus, &TImageButton::MouseDown, this, [this] { SmallImageMouseDown(m_smallMinus, false); });
-    connect(m_smallMinus, &TImageButton::MouseUp, this, [this] { SmallImageMouseUp(m_smallMinus, false); });
+    connect(m_smallMinus, &TImageButton::MouseUp, this, &TTestForm::StopAutoRepeat);
     connect(m_smallPlus, &TImageButton::MouseDown, this, [this] { SmallImageMouseDown(m_smallPlus, true); });
-    connect(m_smallPlus, &TImageButton::MouseUp, this, [this] { SmallImageMouseUp(m_smallPlus, true); });
+    connect(m_smallPlus, &TImageButton::MouseUp, this, &TTestForm::StopAutoRepeat);
 
     m_workloadBox = MakeValueBox(this, "WorkloadGroupBox", "WorkloadLabel", QStringLiteral("0"), &m_workloadLabel);
     m_heartRateBox = MakeValueBox(this, "HeartRateGroupBox", "HeartRateLabel", QStringLiteral("0"), &m_heartRateLabel);
@@ -483,14 +480,7 @@ void TTestForm::SmallImageMouseDown(TImageButton *image, bool plus)
     m_repeatImage = image;
     m_repeatPlus = plus;
     m_repeatTicks = 0;
-    image->LoadPicture(plus ? QStringLiteral("PNG_PLUS_DOWN") : QStringLiteral("PNG_MINUS_DOWN"));
     m_repeatTimer = std::make_unique<CKytTimer>(false, kRepeatInterval, [this] { WorkloadAdjustTimerTimer(); }, m_clock);
-}
-
-void TTestForm::SmallImageMouseUp(TImageButton *image, bool plus)
-{
-    StopAutoRepeat();
-    image->LoadPicture(plus ? QStringLiteral("PNG_PLUS_UP") : QStringLiteral("PNG_MINUS_UP"));
 }
 
 void TTestForm::StopAutoRepeat()

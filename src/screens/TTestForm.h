@@ -138,7 +138,6 @@ private:
     void PlusImageClick(TImageButton *image);
     void MinusImageClick(TImageButton *image);
     void SmallImageMouseDown(TImageButton *image, bool plus);
-    void SmallImageMouseUp(TImageButton *image, bool plus);
     void StopAutoRepeat();
     void WorkloadAdjustTimerTimer();
 

@@ -116,8 +116,9 @@ TEST_P(MainMenuResolution, WindowSizeAndButtonPlaces)
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     const QSize expected = c.width ? QSize(c.width, c.height) : available.size();
     EXPECT_EQ(m_form->size(), expected);
-    if (c.resolution == 2)
+    if (c.resolution == 2) {
         EXPECT_TRUE(m_form->windowState() & Qt::WindowMaximized);
+    }
     // Shown, so the pages get their sizes; the menu comes straight away.
     m_form->show();
     Ctrl()->ShowScreen(1);

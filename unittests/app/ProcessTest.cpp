@@ -120,7 +120,7 @@ TEST_F(Program, DebugSwitchIsExact)
     }
 }
 
-TEST_F(Program, DISABLED_SystemCloseEndsCleanlyAndWritesTheDetectedPort)
+TEST_F(Program, SystemCloseEndsCleanlyAndWritesTheDetectedPort)
 {
     SimulatedErgometers ergometers;
     ergometers.Add("COM3");

@@ -15,10 +15,12 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QTest>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <thread>
 
 namespace {
 
@@ -167,6 +169,24 @@ TEST_F(Startup, MissingFolderRefusedEndsTheProgram)
     EXPECT_FALSE(QDir(FolderPath(QStringLiteral("new"))).exists());
 }
 
+TEST_F(Startup, CloseRequestDuringTheFolderQuestionWaitsForItsAnswer)
+{
+    CKytSettings::Instance().SetDatabasePath(FolderPath(QStringLiteral("new/kyt.s3db")));
+    m_boxes.answer = QMessageBox::Yes;
+    bool closedMeanwhile = false;
+    m_boxes.onShow = [&] {
+        // SIGTERM arrives while the question is open.
+        SystemClose();
+        closedMeanwhile = Ctrl() == nullptr;
+    };
+    Start();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Ctrl() == nullptr; }));
+    EXPECT_FALSE(closedMeanwhile);
+    // The opening finished before the controller went, and the file was written.
+    EXPECT_TRUE(QFile::exists(FolderPath(QStringLiteral("new/kyt.s3db"))));
+    EXPECT_TRUE(Logged(*m_log, "settings.save"));
+}
+
 TEST_F(Startup, MissingFolderAcceptedIsCreatedWholeWithTheTables)
 {
     const QString path = FolderPath(QStringLiteral("new/deeper/still/kyt.s3db"));
@@ -235,7 +255,11 @@ TEST_F(Startup, MissingLanguageFileGivesANoticeAndStartsAllTheSame)
     for (QLabel *label : notice->findChildren<QLabel *>())
         textShown = textShown || label->text() == QLatin1String(CMainCtrl::kLanguageNotice);
     EXPECT_TRUE(textShown);
-    EXPECT_TRUE(notice->testAttribute(Qt::WA_AcceptTouchEvents));
+    // Its front panel takes touches.
+    bool touch = false;
+    for (QWidget *child : notice->findChildren<QWidget *>())
+        touch = touch || child->testAttribute(Qt::WA_AcceptTouchEvents);
+    EXPECT_TRUE(touch);
     ASSERT_TRUE(WaitForMenu());
     notice->close();
 }
@@ -275,15 +299,20 @@ TEST_F(Startup, HandOverHappensOnceAndOtherPagesDoNothing)
 
 TEST_F(Startup, ClosePictureEndsWithoutWritingAndLeavesNoThread)
 {
+    // A sanitizer starts a helper thread of its own with the first thread of the process.
+    std::thread([] {}).join();
     const int threadsBefore = ThreadCount();
     Start();
     ASSERT_TRUE(WaitForMenu());
     ASSERT_NE(Menu()->SearchThread(), nullptr);
-    Menu()->CloseImageMouseDown();
-    EXPECT_EQ(Menu()->CloseImage()->PictureName(), QStringLiteral("PNG_SHUTDOWN_DOWN"));
-    Menu()->CloseImageMouseUp();
-    EXPECT_EQ(Menu()->CloseImage()->PictureName(), QStringLiteral("PNG_SHUTDOWN_UP"));
-    Menu()->CloseImageClick();
+    EXPECT_GT(ThreadCount(), threadsBefore); // the menu's search runs
+    // A tap on the picture: pressed picture, released picture, then the way out.
+    TImageButton *close = Menu()->CloseImage();
+    QTest::mousePress(close, Qt::LeftButton);
+    EXPECT_EQ(close->PictureName(), QStringLiteral("PNG_SHUTDOWN_DOWN"));
+    EXPECT_FALSE(close->pixmap().isNull());
+    QTest::mouseRelease(close, Qt::LeftButton);
+    EXPECT_EQ(close->PictureName(), QStringLiteral("PNG_SHUTDOWN_UP"));
     EXPECT_EQ(m_quitRequests, 1);
     // The message loop has ended: the window goes without its close handler.
     m_form.reset();
@@ -300,4 +329,27 @@ TEST_F(Startup, SplashReadsTheRevisionOfEveryIdentityShape)
     EXPECT_EQ(TSplashForm::IdentityRevision(QStringLiteral("QX9")), 0);
     EXPECT_EQ(TSplashForm::IdentityRevision(QStringLiteral("QX9XY\nV11R10")), 0);
     EXPECT_EQ(TSplashForm::IdentityRevision(QString()), 0);
+}
+
+TEST(StartupTexts, EveryKeyTheStartAndTheMenuLookUpIsInTheLanguageFile)
+{
+    TextCtrl texts;
+    ASSERT_TRUE(texts.LoadFile(QStringLiteral("Languages/English.xml")));
+    const std::vector<std::pair<const char *, std::vector<const char *>>> keys = {
+        {"SplashForm", {"TitleLabel", "DatabaseLabel", "ConnectionLabel", "KeyLabel", "_OK", "_Failed"}},
+        {"MainMenuForm",
+         {"FunctionLabel", "AerobicTestBitBtn", "TrainingBitBtn", "SettingsBitBtn", "AerobicTestInfoLabel",
+          "QuickTestInfoLabel", "SettingsInfoLabel"}},
+        {"MainCtrl",
+         {"_DirectoryDoesntExist", "_CreateFolder", "_CreateDirectoryFailed", "_WrongPassword", "_LookingConnection"}},
+    };
+    for (const auto &[context, names] : keys) {
+        for (const char *key : names) {
+            EXPECT_FALSE(texts.GetText(QLatin1String(context), QLatin1String(key)).isEmpty())
+                << context << "/" << key;
+        }
+    }
+    // The folder question is a format with one text argument.
+    EXPECT_EQ(texts.GetText(QStringLiteral("MainCtrl"), QStringLiteral("_DirectoryDoesntExist")).count(QLatin1Char('%')),
+              1);
 }

@@ -3,6 +3,8 @@
 
 #include "support/TempDir.h"
 
+#include "support/EventLoopWait.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
@@ -40,23 +42,9 @@ private:
     std::atomic<Duration::rep> m_now;
 };
 
-// Runs the event loop until the condition holds; false after the (generous) time limit.
-template <typename Pred>
-bool PumpUntil(Pred done, std::chrono::milliseconds limit = 10s)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
-
 void PumpFor(std::chrono::milliseconds d)
 {
-    PumpUntil([] { return false; }, d);
+    ProcessUntil([] { return false; }, d);
 }
 
 } // namespace
@@ -78,7 +66,7 @@ TEST(CKytTimer, CatchesUpMissedTicksThenReturnsToTheGrid)
     clock->Advance(10s);
     start = clock->Ms();
     timer.Start();
-    ASSERT_TRUE(PumpUntil([&] { return ticks.size() >= 7; }));
+    ASSERT_TRUE(ProcessUntil([&] { return ticks.size() >= 7; }));
     timer.Stop();
 
     const std::vector<int64_t> expected = {500, 1000, 2600, 2600, 2600, 3000, 3500};
@@ -107,7 +95,7 @@ TEST(CKytTimer, TheGridStartsWhenTheTimerIsStartedNotWhenItsThreadFirstRuns)
     int calls = 0;
     CKytTimer timer(false, 500, [&] { ++calls; }, clock);
     clock->m_now += std::chrono::duration_cast<Clock::Duration>(500ms).count();
-    EXPECT_TRUE(PumpUntil([&] { return calls == 1; }, 2s));
+    EXPECT_TRUE(ProcessUntil([&] { return calls == 1; }, 2s));
     timer.Stop();
 }
 
@@ -140,7 +128,7 @@ TEST(CKytTimer, StoppedOrClearedWithATickPendingNeverRunsTheHandler)
         while (clock->Ms() < start + 500)
             std::this_thread::sleep_for(1ms);
         timer.SetHandler(nullptr);
-        ASSERT_TRUE(PumpUntil([&] { return clock->Ms() >= start + 2000; }));
+        ASSERT_TRUE(ProcessUntil([&] { return clock->Ms() >= start + 2000; }));
         timer.Stop();
     }
     EXPECT_EQ(calls, 0);
@@ -160,7 +148,7 @@ TEST(CKytTimer, StoppingOrDeletingFromInsideTheHandler)
         });
         loop.exec();
     });
-    ASSERT_TRUE(PumpUntil([&] { return calls > 0; }));
+    ASSERT_TRUE(ProcessUntil([&] { return calls > 0; }));
     PumpFor(30ms);
     EXPECT_EQ(calls, 1);
 
@@ -172,7 +160,7 @@ TEST(CKytTimer, StoppingOrDeletingFromInsideTheHandler)
         owned.reset();
     });
     owned->Start();
-    ASSERT_TRUE(PumpUntil([&] { return owned == nullptr; }));
+    ASSERT_TRUE(ProcessUntil([&] { return owned == nullptr; }));
     PumpFor(30ms);
     EXPECT_EQ(deletedCalls, 1);
 }
@@ -196,7 +184,7 @@ TEST(CKytTimer, HandlerExceptionIsReportedAndTickingGoesOn)
             if (calls == 2)
                 throw 42;
         });
-        ASSERT_TRUE(PumpUntil([&] { return calls >= 3; }));
+        ASSERT_TRUE(ProcessUntil([&] { return calls >= 3; }));
     }
     CKytTimer::SetErrorHook(nullptr);
     CKytConsoleLogger::Instance().SetDescriptorForTesting(-1);
@@ -225,7 +213,7 @@ TEST(CKytTimer, HundredStartStopCyclesAtOneMillisecond)
         // Still ticking after all that, whatever the load.
         const int before = calls;
         CKytTimer timer(false, 1, [&] { ++calls; });
-        EXPECT_TRUE(PumpUntil([&] { return calls > before; }));
+        EXPECT_TRUE(ProcessUntil([&] { return calls > before; }));
     }
     const int afterStop = calls;
     PumpFor(30ms);
@@ -237,7 +225,7 @@ TEST(CKytTimer, RealClockTicksAreNeverEarly)
     std::vector<std::chrono::steady_clock::time_point> ticks;
     const auto start = std::chrono::steady_clock::now();
     CKytTimer timer(false, 20, [&] { ticks.push_back(std::chrono::steady_clock::now()); });
-    ASSERT_TRUE(PumpUntil([&] { return ticks.size() >= 5; }));
+    ASSERT_TRUE(ProcessUntil([&] { return ticks.size() >= 5; }));
     timer.Stop();
     for (size_t k = 0; k < ticks.size(); ++k)
         EXPECT_GE(ticks[k] - start, std::chrono::milliseconds(20 * (k + 1))) << "tick " << k + 1;

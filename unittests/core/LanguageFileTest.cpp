@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -199,6 +200,22 @@ TEST(LanguageFile, EnglishFileIsConsistentWithItsLookup)
     const QString text = QString::fromUtf8(file.readAll());
     ASSERT_TRUE(text.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")));
     ASSERT_EQ(text.count(QStringLiteral("TorvanQX9Translation")), 2) << "one root element";
+
+    // Well-formed as XML: a block missing its closing tag would swallow the next context,
+    // which the lookup alone does not notice. Every context once.
+    QXmlStreamReader xml(text);
+    QSet<QString> names;
+    qsizetype blocks = 0;
+    while (xml.readNext() != QXmlStreamReader::Invalid && !xml.atEnd()) {
+        if (xml.isStartElement() && xml.name() == QStringLiteral("Control")) {
+            ++blocks;
+            const QString name = xml.attributes().value(QStringLiteral("name")).toString();
+            EXPECT_FALSE(names.contains(name)) << "context twice: " << name.toStdString();
+            names.insert(name);
+        }
+    }
+    ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString() << " at line " << xml.lineNumber();
+    EXPECT_EQ(blocks, text.count(QStringLiteral("</Control>")));
 
     QStringList problems;
     const Contexts contexts = ReadBlocks(text, problems);

@@ -1,5 +1,7 @@
 #include "core/UiHandoff.h"
 
+#include "support/EventLoopWait.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QObject>
@@ -17,19 +19,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-template <typename Pred>
-bool PumpUntil(Pred done, std::chrono::milliseconds limit = 10s)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 // Counts the copies of a report's capture that still exist.
 struct Tracked
@@ -65,7 +54,7 @@ TEST(UiHandoff, ReportsOfManyWorkersRunOnTheUserInterfaceThreadInOrder)
             }
         });
     }
-    ASSERT_TRUE(PumpUntil([&] { return total == kWorkers * kReports; }));
+    ASSERT_TRUE(ProcessUntil([&] { return total == kWorkers * kReports; }));
     for (std::thread &t : workers)
         t.join();
     EXPECT_EQ(elsewhere, 0);
@@ -138,7 +127,7 @@ TEST(UiHandoff, AReportMayThrowWaitOrDeleteTheHandoffThatRunsIt)
         handoff->Post([&order, t = Tracked(alive)] { order.push_back(6); });
     });
     worker.join();
-    ASSERT_TRUE(PumpUntil([&] { return handoff == nullptr; }));
+    ASSERT_TRUE(ProcessUntil([&] { return handoff == nullptr; }));
     QCoreApplication::processEvents(); // the deferred part of the deletion
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4, 5}));
     EXPECT_EQ(alive.use_count(), 1);

@@ -51,6 +51,11 @@ class BareDataManager : public CBaseKytDataManager
 {
 public:
     bool DeletePersonTests(CKytPerson *) override { return false; }
+    bool ImportOlderSoftware(const std::string &, std::list<CKytGroup> &, TQuery &, const ImportStatus &,
+                             const ImportProgress &, int) override
+    {
+        return false;
+    }
     void Init() override { ++InitCalls; }
     int CountAllTests() override { return 0; }
     int InitCalls = 0;

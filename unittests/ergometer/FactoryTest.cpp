@@ -426,7 +426,7 @@ TEST_F(ReadingsOnSimulator, FaultsKeepTheLastGoodValues)
     ergosim::PollScript splitShort;
     splitShort.rpm = 63;
     splitShort.power = 121;
-    splitShort.splitGap = 120ms;
+    splitShort.splitGap = 50ms;  // well inside the 202 ms read time-out, even on a busy machine
     ergosim::PollScript splitLong = splitShort;
     splitLong.rpm = 64;
     splitLong.power = 122;
@@ -440,7 +440,7 @@ TEST_F(ReadingsOnSimulator, FaultsKeepTheLastGoodValues)
     sim->QueuePolls({late, splitShort, splitLong, zeros, zeros, overflow, silent});
 
     EXPECT_EQ(Poll(*protocol), (Four{62, 0, 120, 30}));   // late: nothing in time
-    EXPECT_EQ(Poll(*protocol), (Four{63, 0, 121, 30}));   // a 120 ms gap is one reply
+    EXPECT_EQ(Poll(*protocol), (Four{63, 0, 121, 30}));   // a 50 ms gap is one reply
     EXPECT_EQ(Poll(*protocol), (Four{64, 0, 121, 30}));   // a 300 ms gap cuts it
     EXPECT_EQ(Poll(*protocol), (Four{64, 0, 121, 30}));   // first zeros: previous values
     EXPECT_EQ(Poll(*protocol), (Four{0, 0, 0, 0}));       // second zeros

@@ -24,30 +24,6 @@ std::vector<std::string> SettingsIn(const std::vector<std::string> &commands)
     return settings;
 }
 
-bool Eventually(const std::function<bool()> &condition, std::chrono::milliseconds within)
-{
-    const auto until = std::chrono::steady_clock::now() + within;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
-bool ProcessUntil(const std::function<bool()> &done, std::chrono::milliseconds within)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > within.count())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
-}
-
 std::string ReceiveUntil(PtyPeer &peer, const std::string &expected, std::chrono::milliseconds within)
 {
     std::string got;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/EventLoopWait.h"
+
 #include "PtyPeer.h"
 
 #include "Simulator.h"
@@ -51,12 +53,6 @@ bool IsPoll(const std::string &line);
 // The lines of a version-11 log that set something, in order: all but the polls' four
 // requests.
 std::vector<std::string> SettingsIn(const std::vector<std::string> &commands);
-// Checks the condition every 10 ms until it holds; false when it still fails after the
-// given time.
-bool Eventually(const std::function<bool()> &condition, std::chrono::milliseconds within);
-// The same on the user-interface thread: Qt events are processed while waiting.
-bool ProcessUntil(const std::function<bool()> &done,
-                  std::chrono::milliseconds within = std::chrono::seconds(15));
 
 class PtyPeer;
 // What the far end of a pty receives until the expected text has come (or the time is up).

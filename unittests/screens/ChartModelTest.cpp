@@ -139,6 +139,8 @@ TEST(ChartAxis, LabelPositions)
         {0, 480, 60, 200, 40, {0, 120, 240, 360, 480}},
         // A negative minimum, chosen step.
         {-0.5, 3.0, 0, 200, 40, {0, 1, 2, 3}},
+        // An increment of 100 on an axis of 0.6 to 3.4 l/min: a chosen step instead.
+        {0.6, 3.4, 100, 200, 40, {1, 2, 3}},
         {0, 0, 10, 300, 20, {0}},
         {kNaN, 10, 1, 300, 20, {}},
     };

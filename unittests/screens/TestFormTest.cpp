@@ -5,6 +5,8 @@
 #include "screens/ChartView.h"
 #include "screens/TImageButton.h"
 
+#include "support/EventLoopWait.h"
+
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGroupBox>
@@ -72,19 +74,6 @@ void Pump(std::chrono::milliseconds d = 40ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         std::this_thread::sleep_for(1ms);
     }
-}
-
-template <typename Pred>
-bool PumpUntil(Pred done, std::chrono::milliseconds limit = 5s)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
 }
 
 class TestFormFixture : public ::testing::Test
@@ -243,14 +232,14 @@ TEST_F(TestFormFixture, HoldingASmallImageRepeatsAfterOneSecondThenEveryTenth)
     Pump();
     EXPECT_EQ(form->Workload(), 100u);
     clock->Advance(1ms);
-    ASSERT_TRUE(PumpUntil([&] { return form->Workload() == 105u; }));
+    ASSERT_TRUE(ProcessUntil([&] { return form->Workload() == 105u; }));
     clock->Advance(99ms);
     Pump();
     EXPECT_EQ(form->Workload(), 105u);
     clock->Advance(1ms);
-    ASSERT_TRUE(PumpUntil([&] { return form->Workload() == 110u; }));
+    ASSERT_TRUE(ProcessUntil([&] { return form->Workload() == 110u; }));
     clock->Advance(300ms);
-    ASSERT_TRUE(PumpUntil([&] { return form->Workload() == 125u; }));
+    ASSERT_TRUE(ProcessUntil([&] { return form->Workload() == 125u; }));
 
     // The release adds the click's own step and ends the repeat.
     QTest::mouseRelease(plus, Qt::LeftButton);
@@ -321,17 +310,17 @@ TEST_F(TestFormFixture, StartIsEnabledAfterTheFirstSecondTick)
     EXPECT_FALSE(form->TestButton()->isEnabled());
     EXPECT_EQ(controller.secondTicks, 0);
     clock->Advance(1ms);
-    ASSERT_TRUE(PumpUntil([&] { return form->TestButton()->isEnabled(); }));
+    ASSERT_TRUE(ProcessUntil([&] { return form->TestButton()->isEnabled(); }));
     // The controller's tick comes first, then the button.
     EXPECT_EQ(controller.buttonEnabledAtSecondTick, std::vector<bool>{false});
 
     // The half-second timer waits for the controller's start.
     clock->Advance(2000ms);
-    ASSERT_TRUE(PumpUntil([&] { return controller.secondTicks == 3; }));
+    ASSERT_TRUE(ProcessUntil([&] { return controller.secondTicks == 3; }));
     EXPECT_EQ(controller.ticks, 0);
     form->StartTestTimer();
     clock->Advance(1000ms);
-    ASSERT_TRUE(PumpUntil([&] { return controller.ticks == 2; }));
+    ASSERT_TRUE(ProcessUntil([&] { return controller.ticks == 2; }));
     EXPECT_EQ(form->ClockSeconds(), 1u);
 
     QTest::mouseClick(form->TestButton(), Qt::LeftButton);
@@ -342,11 +331,7 @@ TEST_F(TestFormFixture, TimersStopWithTheFormAndNeverCallItAgain)
 {
     form->StartTestTimer();
     clock->Advance(1000ms);
-    ASSERT_TRUE(PumpUntil([&] { return controller.ticks == 2 && controller.secondTicks == 1; }));
-    // A held image too.
-    QTest::mousePress(form->SmallPlusImage(), Qt::LeftButton);
-    ASSERT_TRUE(form->AutoRepeating());
-
+    ASSERT_TRUE(ProcessUntil([&] { return controller.ticks == 2 && controller.secondTicks == 1; }));
     // Ticks may be due and queued when the form goes.
     clock->Advance(5000ms);
     form.reset();
@@ -367,6 +352,18 @@ TEST_F(TestFormFixture, TimersStopWithTheFormAndNeverCallItAgain)
     clock->Advance(3000ms);
     Pump();
     EXPECT_EQ(other.ticks + other.secondTicks, 0);
+}
+
+TEST_F(TestFormFixture, AHeldImageStopsRepeatingWithTheForm)
+{
+    form->SetWorkloadRange(0, 700, 5, 10, 20);
+    QTest::mousePress(form->SmallPlusImage(), Qt::LeftButton);
+    ASSERT_TRUE(form->AutoRepeating());
+    clock->Advance(1000ms);
+    ASSERT_TRUE(ProcessUntil([&] { return form->Workload() == 5u; }));
+    form.reset();
+    clock->Advance(5000ms);
+    Pump(); // a repeat tick for the deleted form would crash here
 }
 
 TEST_F(TestFormFixture, HandlersReachTheController)

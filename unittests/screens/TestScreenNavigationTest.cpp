@@ -29,6 +29,7 @@ public:
     CKytPerson *ChosenPerson() const override { return m_person; }
     int32_t ChosenTestKind() const override { return 5; }
     CKytTestSettings ChosenTestSettings() const override { return {}; }
+    CKytCustomProtocol *ChosenCustomProtocol() const override { return nullptr; }
 
 private:
     CKytPerson *m_person;
