@@ -8,8 +8,13 @@ include(GoogleTest)
 # Widget tests carry the ctest label "screen", all others "nonscreen"; the target
 # torvan_nonscreen_tests builds the latter only, torvan_screen_tests the former (the
 # sanitizer build runs both: ctest -L nonscreen, ctest -L screen). OWN_MAIN: the sources bring their own main (another application class).
+# SERIAL: the tests run alone (they measure time).
 function(torvan_add_test name)
-  cmake_parse_arguments(ARG "WIDGETS;OWN_MAIN" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS;OWN_MAIN;SERIAL" "" "SOURCES;LIBS" ${ARGN})
+  set(_serial FALSE)
+  if(ARG_SERIAL)
+    set(_serial TRUE)
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   if(ARG_WIDGETS)
     set(_main torvan_testmain_widgets)
@@ -34,5 +39,6 @@ function(torvan_add_test name)
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
       ENVIRONMENT_MODIFICATION "TORVAN_PORT_DIR=set:${CMAKE_BINARY_DIR}/test-ports-empty"
       TIMEOUT 300
+      RUN_SERIAL ${_serial}
       LABELS ${_label})
 endfunction()

@@ -506,10 +506,13 @@ void CKytTestCtrl::StartTest()
         return;
     if (m_started) {
         // Once a test has ended, START runs a new one: a fresh test object and fresh timers,
-        // and the finished test is never saved again.
+        // and the finished test is never saved again. The time axis starts again at 0.
+        ChartAxis &time = m_form->Chart().BottomAxis();
+        time.SetMinMax(0, time.Maximum() - time.Minimum());
         SetUpTest();
         if (!m_form)
             return;
+        DrawReferenceLines();
         m_form->RestartTimers();
         m_form->FutureWorkloadSeries().Clear();
         if (m_kind == Custom)

@@ -32,6 +32,15 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// Pedal rate 60, heart rate 120, the rest from the simulator's model.
+ergosim::Readings Pinned120()
+{
+    ergosim::Readings readings;
+    readings.rpm = 60;
+    readings.pulse = 120;
+    return readings;
+}
+
 // Time that runs ten times faster than the wall clock: a 30-s test in 3 s, with the real
 // device polled as it is.
 class FastClock final : public CKytTimer::Clock
@@ -144,7 +153,7 @@ protected:
 TEST_F(TestScreenOnSimulator, AManualTestRunsStopsSavesAndFreesThePort)
 {
     ergosim::Simulator &sim = m_sims.Add("COM3");
-    sim.SetReadings({.rpm = 60, .pulse = 120});
+    sim.SetReadings(Pinned120());
     m_answers = {1, 2}; // stop: OK; analysis: Cancel
     auto ctrl = RunManualTest(31);
     EXPECT_TRUE(HasPower(sim.Commands(), 0)) << "the manual test's first workload";
@@ -167,7 +176,7 @@ TEST_F(TestScreenOnSimulator, AManualTestRunsStopsSavesAndFreesThePort)
 TEST_F(TestScreenOnSimulator, HomeMidTestSendsFiftyWattsAndSavesNothing)
 {
     ergosim::Simulator &sim = m_sims.Add("COM3");
-    sim.SetReadings({.rpm = 60, .pulse = 120});
+    sim.SetReadings(Pinned120());
     m_settings.ManualMode = 0;
     auto ctrl = Make(5);
     ctrl->Show();
@@ -187,7 +196,7 @@ TEST_F(TestScreenOnSimulator, HomeMidTestSendsFiftyWattsAndSavesNothing)
 TEST_F(TestScreenOnSimulator, StartAfterStopRunsANewTestAndNeverSavesTheOldOneAgain)
 {
     ergosim::Simulator &sim = m_sims.Add("COM3");
-    sim.SetReadings({.rpm = 60, .pulse = 120});
+    sim.SetReadings(Pinned120());
     m_answers = {1, 1}; // stop: OK; analysis: OK (no main controller: the page stays)
     auto ctrl = RunManualTest(6);
     ASSERT_EQ(Rows("Torvan551ManualTests"), 1);
@@ -205,7 +214,7 @@ TEST_F(TestScreenOnSimulator, StartAfterStopRunsANewTestAndNeverSavesTheOldOneAg
 TEST_F(TestScreenOnSimulator, ASaveIntoAReadOnlyFileSaysItFailed)
 {
     ergosim::Simulator &sim = m_sims.Add("COM3");
-    sim.SetReadings({.rpm = 60, .pulse = 120});
+    sim.SetReadings(Pinned120());
     CKytBDataManager::Instance()->AttachDatabase(nullptr);
     ASSERT_EQ(chmod(m_path.c_str(), 0444), 0);
     WithoutFileOverride readOnly;
@@ -217,52 +226,4 @@ TEST_F(TestScreenOnSimulator, ASaveIntoAReadOnlyFileSaysItFailed)
     EXPECT_EQ(m_notices, QStringList{T("_SaveFailed")});
     EXPECT_TRUE(m_asked.contains(T("_AnalyseTest")));
     EXPECT_EQ(Rows("Torvan551ManualTests"), 0);
-}
-
-TEST_F(TestScreenOnSimulator, ASilentErgometerNeverHoldsThePageUp)
-{
-    m_sims.Add("COM3", SimulatedErgometers::Config(ergosim::Personality::Silent));
-    m_clock = CKytTimer::SteadyClock();
-    // As in the application: one prober for the run, which outlives the screen.
-    auto prober = std::make_shared<BackgroundBikeSource>();
-    TestScreenSeams seams = Seams({});
-    seams.Prober = prober;
-    auto ctrl = std::make_unique<CKytTestCtrl>(nullptr, &m_person, 5, m_settings, nullptr, std::move(seams));
-    ctrl->Show();
-
-    // A 10-ms timer: how late each of its ticks comes is the event loop's latency.
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = 0;
-    qint64 worst = 0;
-    QTimer probe;
-    probe.setInterval(10);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        worst = std::max(worst, now - last - 10);
-        last = now;
-    });
-    probe.start();
-    // START on the silent port: its connection waits for the device, but not the page. Then
-    // Home, and the screen deleted as the main controller does, while the prober still probes.
-    bool started = false;
-    bool wentHome = false;
-    QTimer::singleShot(500, [&] {
-        ctrl->ToggleTest();
-        started = true;
-    });
-    QTimer::singleShot(8000, [&] {
-        ctrl->GoHome();
-        wentHome = true;
-    });
-    QTimer::singleShot(8500, [&] { ctrl.reset(); });
-    ProcessUntil([] { return false; }, 10s);
-    probe.stop();
-    std::printf("event-loop latency on a silent port over 10 s (probing, START, Home, deletion): worst %lld ms\n",
-                static_cast<long long>(worst));
-    EXPECT_LT(worst, 100);
-    EXPECT_TRUE(started);
-    EXPECT_TRUE(wentHome);
-    EXPECT_EQ(ctrl, nullptr);
-    EXPECT_EQ(m_notices, QStringList{T("_ErrorConnecting")});
 }

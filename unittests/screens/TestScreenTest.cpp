@@ -415,3 +415,28 @@ TEST_F(TestScreenCtrl, AnInvalidProtocolLeavesNoPageBehind)
     QCoreApplication::processEvents();
     EXPECT_EQ(m_window.findChild<TTestForm *>(), nullptr);
 }
+
+TEST_F(TestScreenCtrl, TenSecondsAheadTheComingWorkloadGrowsWithEveryTick)
+{
+    m_settings.WorkloadDrawMode = 1;
+    m_ergometer->Pulse = 110;
+    auto ctrl = Make(Custom);
+    ChartSeries &future = ctrl->Form()->FutureWorkloadSeries();
+    ctrl->StartTest();
+    ASSERT_TRUE(ctrl->IsRunning());
+    const int before = future.Count();
+    std::vector<double> added;
+    for (int i = 0; i < 6; ++i) {
+        ctrl->OnTick();
+        const int second = ctrl->LastStatus().Data.Second;
+        ASSERT_EQ(future.Count(), before + i + 1);
+        added.push_back(future.Points().back().X - second);
+    }
+    // Ten seconds ahead on the first tick of a second, eleven on the second one (the shown
+    // second is one less where a step's event came).
+    EXPECT_EQ(std::vector<double>(added.begin() + 3, added.end()), (std::vector<double>{10, 11, 10}));
+    for (double ahead : added) {
+        EXPECT_GE(ahead, 10);
+        EXPECT_LE(ahead, 12);
+    }
+}
