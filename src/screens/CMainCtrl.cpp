@@ -239,8 +239,12 @@ void CMainCtrl::NextStep()
             m_test = m_factory->CreateTest(*this, m_selection->ChosenPerson(), m_selection->ChosenTestKind(),
                                            m_selection->ChosenTestSettings());
         }
-        if (m_test)
-            m_test->Show();
+        if (!m_test) {
+            // No test page could be made (an invalid protocol): the wizard stays.
+            m_wizardStep = 0;
+            return;
+        }
+        m_test->Show();
         if (m_selection)
             m_selection->Hide();
     } else if (m_wizardStep == 2) {

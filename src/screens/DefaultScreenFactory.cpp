@@ -5,6 +5,11 @@
 #include "screens/MessageBoxes.h"
 
 #include <QCoreApplication>
+#include "core/TextCtrl.h"
+#include "screens/CKytTestCtrl.h"
+#include "screens/CMainCtrl.h"
+#include "screens/TNotificationForm.h"
+#include "testengine/CustomProtocol.h"
 
 namespace {
 
@@ -38,9 +43,18 @@ public:
         return std::make_unique<SettingsFile>(fileName);
     }
     std::unique_ptr<SelectionScreen> CreateSelection(CMainCtrl &) override { return nullptr; }
-    std::unique_ptr<TestScreen> CreateTest(CMainCtrl &, CKytPerson *, int32_t, const CKytTestSettings &) override
+    std::unique_ptr<TestScreen> CreateTest(CMainCtrl &main, CKytPerson *person, int32_t testKind,
+                                           const CKytTestSettings &settings) override
     {
-        return nullptr;
+        const CKytCustomProtocol *protocol = main.Selection() ? main.Selection()->ChosenProtocol() : nullptr;
+        try {
+            return std::make_unique<CKytTestCtrl>(&main, person, testKind, settings, protocol);
+        } catch (const CustomProtocol::EInvalidProtocol &) {
+            // A protocol another program stored that cannot run: the wizard stays where it is.
+            TNotificationForm::Notify(
+                TextCtrl::Instance().GetText(QStringLiteral("CKytTestCtrl"), QStringLiteral("_InvalidProtocol")));
+            return nullptr;
+        }
     }
     std::unique_ptr<AnalysisScreen> CreateAnalysis(CMainCtrl &) override { return nullptr; }
     std::unique_ptr<TrainingScreen> CreateTraining(CMainCtrl &) override { return nullptr; }

@@ -1,13 +1,17 @@
 #pragma once
 
 #include "core/CKytTestSettings.h"
+#include "core/TestParams.h"
 
 #include <QString>
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
+class CKytBaseTest;
+class CKytCustomProtocol;
 class CKytPerson;
 class CMainCtrl;
 
@@ -27,6 +31,23 @@ public:
     virtual CKytPerson *ChosenPerson() const = 0;
     virtual int32_t ChosenTestKind() const = 0;
     virtual CKytTestSettings ChosenTestSettings() const = 0;
+    // The custom protocol chosen for kind 3; null for the other kinds.
+    virtual const CKytCustomProtocol *ChosenProtocol() const { return nullptr; }
+};
+
+// What the analysis screen reads of a finished test from the test screen: the record as
+// it was saved (or would have been, should the save have failed), the person, the kind
+// 0..5 and the samples in the order they were taken.
+class TestOutcome
+{
+public:
+    virtual ~TestOutcome() = default;
+    virtual const CKytBaseTest &Record() const = 0;
+    virtual CKytPerson *Person() const = 0;
+    virtual int32_t Kind() const = 0;
+    virtual std::vector<TestParams::TestData> Samples() const = 0;
+    // False when the data manager refused the record.
+    virtual bool Saved() const = 0;
 };
 
 // The test page; stays alive, hidden, while the analysis shows.
@@ -36,6 +57,8 @@ public:
     virtual ~TestScreen() = default;
     virtual void Show() = 0;
     virtual void Hide() = 0;
+    // The finished test, once there is one; null before.
+    virtual const TestOutcome *Outcome() const { return nullptr; }
 };
 
 class AnalysisScreen

@@ -144,8 +144,7 @@ TTestForm::TTestForm(QWidget *owner, TTestFormController *controller, std::share
         resize(1280, 800);
     LayOut();
 
-    m_testTimer = std::make_unique<CKytTimer>(true, 500, [this] { OnTestTimer(); }, m_clock);
-    m_secondTimer = std::make_unique<CKytTimer>(false, 1000, [this] { OnSecondTimer(); }, m_clock);
+    MakeTimers();
     m_fade = std::make_unique<TFadeThread>(true, 1, this);
 }
 
@@ -336,6 +335,18 @@ void TTestForm::OnSecondTimer()
         m_controller->OnSecondTick();
     if (!m_testButton->isEnabled())
         m_testButton->setEnabled(true);
+}
+
+void TTestForm::MakeTimers()
+{
+    m_testTimer = std::make_unique<CKytTimer>(true, 500, [this] { OnTestTimer(); }, m_clock);
+    m_secondTimer = std::make_unique<CKytTimer>(false, 1000, [this] { OnSecondTimer(); }, m_clock);
+}
+
+void TTestForm::RestartTimers()
+{
+    StopTimers();
+    MakeTimers();
 }
 
 void TTestForm::StartTestTimer()

@@ -81,6 +81,8 @@ public:
     // The controller's start and stop of a test. Starting does nothing once stopped.
     void StartTestTimer();
     void StopTimers();
+    // Both timers anew, as at creation: the second's running, the test's waiting.
+    void RestartTimers();
     bool TimersStopped() const { return !m_testTimer && !m_secondTimer; }
 
     // The instruction clock: seconds counted by the 500 ms timer.
@@ -126,6 +128,7 @@ protected:
 
 private:
     void BuildChart();
+    void MakeTimers();
     void LayOut();
     void BottomPanelResize();
     void ShowWorkload();

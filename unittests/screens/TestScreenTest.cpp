@@ -1,0 +1,407 @@
+#include "TestScreenFixture.h"
+
+#include "core/CKytSettings.h"
+#include "datamanager/CKytBDataManager.h"
+#include "screens/ChartModel.h"
+#include "screens/TImageButton.h"
+#include "screens/TTestForm.h"
+#include "testengine/Test.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+enum Kind { Astrand = 0, Ymca = 1, Who = 2, Custom = 3, Pwc = 4, Manual = 5 };
+
+QString Instruction(const CKytTestCtrl &ctrl)
+{
+    return ctrl.Form()->InstructionsLabel()->text();
+}
+
+} // namespace
+
+using TestScreenCtrl = TestScreenFixture;
+
+TEST_F(TestScreenCtrl, EveryEventCodeGivesItsTextWorkloadAndEnd)
+{
+    struct Case
+    {
+        int kind;
+        int code;
+        int value;
+        const char *key;     // the instruction afterwards; null: the start instruction stays
+        int workload;        // the current workload afterwards; -1: unchanged, -2: not looked at
+        int rows;            // rows saved of that kind
+    };
+    const char *tables[] = {"Torvan551AstrandTests", "Torvan551YMCATests", "Torvan551WHOTests",
+                            "Torvan551CustomTests", "Torvan551PWCTests", "Torvan551ManualTests"};
+    const Case cases[] = {
+        {Manual, 0, 0, nullptr, -1, 0},      {Manual, 1, 77, nullptr, 77, 0},
+        {Ymca, 2, 450, "_WorkloadChanged", 450, 0},
+        {Manual, 3, 88, nullptr, 88, 0},     {Manual, 4, 1, nullptr, -1, 0},
+        {Manual, 7, 0, "_TestSuccesfull", -1, 1},
+        {Manual, 8, 0, "_FailedHRHigh", -1, 0}, {Manual, 9, 0, "_FailedHRLow", -1, 0},
+        {Manual, 10, 0, "_TestFailed", -1, 0},  {Manual, 11, 0, "_HrNotSteady", -1, 0},
+        {Manual, 12, 0, "_FinishAfter2nd", -1, 0}, {Manual, 13, 140, "_CooldownStart", -1, 0},
+        {Manual, 14, 0, "_CooldownFinish", -1, 1}, {Manual, 15, 0, "_AstrandControlNo", -1, 0},
+        {Manual, 16, 0, nullptr, -1, 0},     {Manual, 17, 0, "_AstrandControlDone", -1, 0},
+        {Manual, 18, 0, "_AstrandControlStart", -1, 0}, {Manual, 19, 0, nullptr, -1, 0},
+        {Manual, 20, 0, nullptr, -1, 0},     {Manual, 21, 0, nullptr, -1, 0},
+        {Manual, 22, 15, "_MinimumWorkload", 15, 0},
+        {Astrand, 5, 0, "_FinalHRLimits", -1, 0}, {Who, 5, 0, nullptr, -1, 0},
+        {Who, 6, 0, "_UnlockPower", -1, 0},  {Pwc, 7, 0, "_TestSuccesfull", -2, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " code " << c.code);
+        CKytBDataManager::Instance()->AttachDatabase(nullptr);
+        SetUp();
+        auto ctrl = Make(c.kind, {Status(1, c.code, c.value), Status(2, c.code, c.value)});
+        ctrl->StartTest();
+        ASSERT_TRUE(ctrl->IsRunning());
+        const QString before = Instruction(*ctrl);
+        const int startWorkload = ctrl->CurrentWorkload();
+        ctrl->OnTick();
+        ctrl->OnTick();
+        if (c.key) {
+            EXPECT_TRUE(Instruction(*ctrl).startsWith(T(c.key).left(12))) << Instruction(*ctrl).toStdString();
+        } else {
+            EXPECT_EQ(Instruction(*ctrl), before);
+        }
+        if (c.workload != -2) // a PWC test sets its own workload on every tick
+            EXPECT_EQ(ctrl->CurrentWorkload(), c.workload < 0 ? startWorkload : c.workload);
+        EXPECT_EQ(Rows(tables[c.kind]), c.rows);
+        EXPECT_EQ(ctrl->SaveCount(), c.rows);
+        EXPECT_EQ(m_asked.contains(T("_AnalyseTest")), c.rows == 1);
+        m_asked.clear();
+    }
+}
+
+TEST_F(TestScreenCtrl, TranslatedFormatsGetTheirValuesAndAnOffGridWorkloadGivesZeroes)
+{
+    // A workload off the Astrand grid: the range is 0 and 0, never garbage.
+    auto astrand = Make(Astrand, {Status(1, 1, 333), Status(2, 5, 0)});
+    astrand->StartTest();
+    astrand->OnTick();
+    astrand->OnTick();
+    EXPECT_EQ(Instruction(*astrand), T("_FinalHRLimits").replace(QStringLiteral("%d"), QStringLiteral("0")));
+
+    auto who = Make(Who, {Status(1, 5, 0), Status(2, 6, 0)});
+    who->StartTest();
+    who->OnTick();
+    who->OnTick();
+    const QString text = Instruction(*who);
+    EXPECT_FALSE(text.contains(QLatin1Char('%'))) << text.toStdString();
+    EXPECT_TRUE(who->Form()->SmallPlusImage()->isEnabled());
+}
+
+TEST_F(TestScreenCtrl, SevenThenFourteenSavesOnceAndFailuresSaveNothing)
+{
+    auto ctrl = Make(Manual, {Status(1, 7, 0), Status(1, 14, 0), Status(2, 7, 0)});
+    ctrl->StartTest();
+    for (int i = 0; i < 6; ++i)
+        ctrl->OnTick();
+    EXPECT_EQ(Rows("Torvan551ManualTests"), 1);
+    EXPECT_EQ(ctrl->SaveCount(), 1);
+    EXPECT_EQ(m_asked.count(T("_AnalyseTest")), 1);
+}
+
+TEST_F(TestScreenCtrl, FormatTime)
+{
+    EXPECT_EQ(CKytTestCtrl::FormatTime(307), QStringLiteral("05:07"));
+    EXPECT_EQ(CKytTestCtrl::FormatTime(3609), QStringLiteral("01:00:09"));
+    EXPECT_EQ(CKytTestCtrl::FormatTime(0), QStringLiteral("00:00"));
+}
+
+TEST_F(TestScreenCtrl, TheTimeAxisScrollsFromThe471stPoint)
+{
+    m_settings.ManualMode = 1; // keeps the designed 0 to 480 s axis
+    std::vector<TestStatus> script;
+    for (int s = 1; s <= 480; ++s) {
+        script.push_back(Status(s));
+        script.push_back(Status(s));
+    }
+    auto ctrl = Make(Manual, script);
+    ctrl->StartTest();
+    const ChartAxis &time = ctrl->Form()->Chart().BottomAxis();
+    ASSERT_EQ(time.Maximum(), 480);
+    for (int s = 1; s <= 470; ++s) {
+        ctrl->OnTick();
+        ctrl->OnTick();
+    }
+    EXPECT_EQ(ctrl->Form()->WorkloadSeries().Count(), 470);
+    EXPECT_EQ(time.Minimum(), 0);
+    ctrl->OnTick();
+    ctrl->OnTick();
+    EXPECT_EQ(time.Minimum(), 1);
+    EXPECT_EQ(time.Maximum(), 481);
+    EXPECT_EQ(ctrl->Form()->MaxHRSeries().Points().back().X, 481);
+}
+
+TEST_F(TestScreenCtrl, YmcaPassesTheThirdStageFrom540Samples)
+{
+    m_ergometer->Pulse = 95;
+    m_ergometer->Rpm = 60;
+    for (const size_t samples : {size_t(539), size_t(540)}) {
+        SCOPED_TRACE(samples);
+        CKytBDataManager::Instance()->AttachDatabase(nullptr);
+        SetUp();
+        m_answers = {1, 2}; // stop: OK; analysis: Cancel
+        auto ctrl = Make(Ymca);
+        ctrl->StartTest();
+        ASSERT_TRUE(ctrl->IsRunning());
+        for (int i = 0; i < 4000 && ctrl->CurrentTest()->GetSamples().size() < samples; ++i)
+            ctrl->OnTick();
+        ASSERT_EQ(ctrl->CurrentTest()->GetSamples().size(), samples);
+        ctrl->ToggleTest();
+        EXPECT_EQ(Rows("Torvan551YMCATests"), 1);
+        EXPECT_EQ(Scalar("SELECT Passed3 FROM Torvan551YMCATests"), samples >= 540 ? "1" : "0");
+    }
+}
+
+TEST_F(TestScreenCtrl, CustomComingWorkloadWholeAndTenSecondsAhead)
+{
+    // Steps of 5 s: 100, 150, 120 W.
+    m_settings.WorkloadDrawMode = 2;
+    auto whole = Make(Custom);
+    std::vector<std::pair<double, double>> points;
+    for (const ChartPoint &p : whole->Form()->FutureWorkloadSeries().Points())
+        points.emplace_back(p.X, p.Y);
+    const std::vector<std::pair<double, double>> expected = {
+        {1, 100}, {2, 100}, {3, 100}, {4, 100}, {5, 100}, {5, 150}, {6, 150}, {7, 150}, {8, 150},
+        {9, 150}, {10, 150}, {10, 120}, {11, 120}, {12, 120}, {13, 120}, {14, 120}, {15, 120}};
+    EXPECT_EQ(points, expected);
+    EXPECT_EQ(whole->Form()->HeadLabel()->text(), m_person.LastName + " " + m_person.FirstName + " - Hills");
+
+    m_settings.WorkloadDrawMode = 1;
+    auto ahead = Make(Custom);
+    for (const ChartPoint &p : ahead->Form()->FutureWorkloadSeries().Points())
+        EXPECT_LE(p.X, 10);
+    EXPECT_GT(ahead->Form()->FutureWorkloadSeries().Count(), 0);
+}
+
+TEST_F(TestScreenCtrl, OxygenProtocolsShowLitresOnAxisLineAndLabel)
+{
+    m_settings.WorkloadDrawMode = 2;
+    m_protocol.Mode = 2; // tenths of a litre
+    m_protocol.Steps = {{5, 20}, {5, 30}};
+    auto ctrl = Make(Custom, {Status(1, 1, 25), Status(1, 1, 25)});
+    const ChartAxis &axis = ctrl->Form()->Chart().RightAxis();
+    EXPECT_NEAR(axis.Minimum(), 1.8, 1e-9);
+    EXPECT_NEAR(axis.Maximum(), 3.2, 1e-9);
+    EXPECT_NEAR(ctrl->Form()->FutureWorkloadSeries().Points().front().Y, 2.0, 1e-9);
+    ctrl->StartTest();
+    ctrl->OnTick();
+    ctrl->OnTick();
+    EXPECT_EQ(ctrl->Form()->WorkloadLabel()->text(), QStringLiteral("2.5"));
+    EXPECT_NEAR(ctrl->Form()->WorkloadSeries().Points().back().Y, 2.5, 1e-9);
+}
+
+TEST_F(TestScreenCtrl, ANegativeWhoWorkloadShowsAsZero)
+{
+    auto ctrl = Make(Who, {Status(1, 1, -20), Status(1, 0, 0)});
+    ctrl->StartTest();
+    ctrl->OnTick();
+    ctrl->OnTick();
+    EXPECT_EQ(ctrl->Form()->WorkloadLabel()->text(), QStringLiteral("0"));
+    EXPECT_EQ(ctrl->Form()->WorkloadSeries().Points().back().Y, 0);
+}
+
+TEST_F(TestScreenCtrl, StopSavesTheSamplesSoFarAndStartAfterwardsRunsAFreshTest)
+{
+    m_ergometer->Pulse = 120;
+    m_answers = {1, 2}; // stop: OK; analysis: Cancel would leave; answer OK instead below
+    m_answers = {1, 1};
+    auto ctrl = Make(Manual);
+    ctrl->StartTest();
+    for (int i = 0; i < 20; ++i)
+        ctrl->OnTick();
+    ctrl->ToggleTest();
+    EXPECT_FALSE(ctrl->IsRunning());
+    EXPECT_EQ(m_asked, (QStringList{T("_PromptStopTest"), T("_AnalyseTest")}));
+    EXPECT_EQ(Rows("Torvan551ManualTests"), 1);
+    EXPECT_EQ(ctrl->Form()->TestButton()->text(), T("_StartText"));
+    EXPECT_TRUE(ctrl->Form()->TimersStopped());
+
+    ctrl->ToggleTest(); // START again
+    EXPECT_TRUE(ctrl->IsRunning());
+    EXPECT_FALSE(ctrl->Form()->TimersStopped());
+    EXPECT_EQ(ctrl->CurrentTest()->GetSamples().size(), 1u);
+    for (int i = 0; i < 10; ++i)
+        ctrl->OnTick();
+    // The old test is not saved again; the new one has its own samples.
+    EXPECT_EQ(Rows("Torvan551ManualTests"), 1);
+    EXPECT_EQ(ctrl->CurrentTest()->GetSamples().size(), 6u);
+}
+
+TEST_F(TestScreenCtrl, AnEndWhileTheStopQuestionIsOpenWaitsForTheAnswer)
+{
+    std::unique_ptr<CKytTestCtrl> ctrl;
+    auto script = std::vector<TestStatus>{Status(1), Status(1), Status(2, 14, 0)};
+    m_useScript = true;
+    TestScreenSeams seams = Seams(script);
+    QStringList order;
+    seams.Ask = [&](const QString &text) {
+        order << QStringLiteral("open ") + text;
+        if (text == T("_PromptStopTest")) {
+            // The ticks go on while the question is open; the end comes now.
+            ctrl->OnTick();
+            ctrl->OnTick();
+            ctrl->OnTick();
+        }
+        order << QStringLiteral("close ") + text;
+        return text == T("_PromptStopTest") ? 2 : 1;
+    };
+    ctrl = std::make_unique<CKytTestCtrl>(nullptr, &m_person, Manual, m_settings, nullptr, std::move(seams));
+    ctrl->StartTest();
+    ctrl->ToggleTest(); // STOP, answered Cancel
+    EXPECT_EQ(order, (QStringList{"open " + T("_PromptStopTest"), "close " + T("_PromptStopTest"),
+                                  "open " + T("_AnalyseTest"), "close " + T("_AnalyseTest")}));
+    EXPECT_EQ(Rows("Torvan551ManualTests"), 1);
+}
+
+TEST_F(TestScreenCtrl, AFailedSaveSaysSoAndStillOffersTheAnalysis)
+{
+    CKytBDataManager::Instance()->AttachDatabase(nullptr);
+    auto ctrl = Make(Manual, {Status(1, 7, 0)});
+    ctrl->StartTest();
+    ctrl->OnTick();
+    EXPECT_EQ(m_notices, QStringList{T("_SaveFailed")});
+    EXPECT_TRUE(m_asked.contains(T("_AnalyseTest")));
+    ASSERT_NE(ctrl->Outcome(), nullptr);
+    EXPECT_FALSE(ctrl->Outcome()->Saved());
+    EXPECT_EQ(ctrl->Outcome()->Kind(), Manual);
+}
+
+TEST_F(TestScreenCtrl, TheOutcomeCarriesTheSavedRecordPersonAndSamples)
+{
+    m_ergometer->Pulse = 120;
+    m_answers = {1, 1};
+    auto ctrl = Make(Manual);
+    EXPECT_EQ(ctrl->Outcome(), nullptr);
+    ctrl->StartTest();
+    for (int i = 0; i < 8; ++i)
+        ctrl->OnTick();
+    ctrl->ToggleTest();
+    const TestOutcome *outcome = ctrl->Outcome();
+    ASSERT_NE(outcome, nullptr);
+    EXPECT_TRUE(outcome->Saved());
+    EXPECT_EQ(outcome->Person(), &m_person);
+    EXPECT_EQ(outcome->Samples().size(), 5u);
+    EXPECT_EQ(outcome->Record().GetData().size(), 5u);
+    EXPECT_EQ(outcome->Record().GetMiscFlag(), 1);
+}
+
+TEST_F(TestScreenCtrl, HomeMidTestPutsFiftyWattsOnAndFreesTheDevice)
+{
+    m_ergometer->Pulse = 120;
+    auto ctrl = Make(Manual);
+    ctrl->StartTest();
+    ctrl->OnTick();
+    ctrl->OnTick();
+    ASSERT_EQ(m_ergometer->LiveBikes, 1);
+    ctrl->GoHome(); // OK
+    EXPECT_EQ(m_asked, QStringList{T("_GotoHome")});
+    EXPECT_EQ(m_ergometer->LiveBikes, 0);
+    EXPECT_EQ(m_ergometer->Sent("power").back().second, 50);
+    EXPECT_EQ(ctrl->CurrentTest(), nullptr);
+    EXPECT_FALSE(ctrl->Form()->isVisible());
+    EXPECT_EQ(Rows("Torvan551ManualTests"), 0);
+    // Ticks that were already due find nothing to do.
+    ctrl->OnTick();
+    ctrl->OnSecondTick();
+}
+
+TEST_F(TestScreenCtrl, BackWorksOnlyWhileNoTestRuns)
+{
+    auto ctrl = Make(Manual);
+    ctrl->ToggleTest(); // START: the back picture goes while the test runs
+    ASSERT_TRUE(ctrl->IsRunning());
+    EXPECT_FALSE(ctrl->Form()->BackImage()->isVisibleTo(ctrl->Form()));
+    ctrl->Back();
+    EXPECT_NE(ctrl->CurrentTest(), nullptr);
+    m_answers = {1, 1};
+    ctrl->ToggleTest(); // STOP
+    EXPECT_TRUE(ctrl->Form()->BackImage()->isVisibleTo(ctrl->Form()));
+    ctrl->Back();
+    EXPECT_EQ(ctrl->CurrentTest(), nullptr);
+}
+
+TEST_F(TestScreenCtrl, TheHeartRatePresetComesOncePerScreen)
+{
+    m_settings.ManualMode = 4;
+    m_ergometer->Pulse = 131;
+    for (int screen = 0; screen < 2; ++screen) {
+        auto ctrl = Make(Manual);
+        EXPECT_EQ(ctrl->Form()->SmallStep(), 1u);
+        ctrl->OnSecondTick();
+        EXPECT_EQ(ctrl->Form()->Workload(), 131u) << "screen " << screen;
+        m_ergometer->Pulse = 140;
+        ctrl->OnSecondTick();
+        EXPECT_EQ(ctrl->Form()->Workload(), 131u);
+        m_ergometer->Pulse = 131;
+    }
+}
+
+TEST_F(TestScreenCtrl, AstrandAutomaticLevelTwoStartsAt600)
+{
+    m_settings.AstrandAutomatic = true;
+    m_settings.AstrandFitnessLevel = 2;
+    auto ctrl = Make(Astrand);
+    EXPECT_EQ(ctrl->Form()->WorkloadMinimum(), 600u);
+    ctrl->StartTest();
+    EXPECT_EQ(ctrl->CurrentWorkload(), 600);
+    EXPECT_EQ(Instruction(*ctrl), T("_AstrandAutoStartInfo"));
+}
+
+// Pictures of a running test for a person to look at; only when TORVAN_SHOTS_DIR names a folder.
+TEST_F(TestScreenCtrl, ScreenshotsOfARunningTest)
+{
+    const QString dir = qEnvironmentVariable("TORVAN_SHOTS_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "TORVAN_SHOTS_DIR not set";
+    struct Size
+    {
+        int resolution;
+        QSize size;
+    };
+    for (const Size &s : {Size{1, QSize(1280, 800)}, Size{0, QSize(1024, 768)}}) {
+        CKytSettings::Instance().Resolution = s.resolution;
+        m_window.resize(s.size);
+        m_settings.ManualMode = 0;
+        m_person.LastName = QStringLiteral("Lindqvist");
+        m_person.FirstName = QStringLiteral("Maria");
+        std::vector<TestStatus> script;
+        for (int sec = 1; sec <= 200; ++sec) {
+            TestStatus st = Status(sec, 0, 0, 95 + sec / 5);
+            st.Data.PedalRate = 58 + sec % 5;
+            script.push_back(st);
+            script.push_back(st);
+        }
+        auto ctrl = Make(Manual, script);
+        ctrl->Form()->SetWorkload(100);
+        m_window.show();
+        ctrl->Show();
+        ctrl->StartTest();
+        for (int i = 0; i < 2 * 185; ++i) {
+            if (i == 200)
+                ctrl->Form()->SetWorkload(150);
+            ctrl->OnTick();
+        }
+        ctrl->Form()->SetInstruction(T("_HrNotSteady"));
+        // The page fades in first.
+        QElapsedTimer fade;
+        fade.start();
+        while (fade.elapsed() < 1500)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        const QString file = QStringLiteral("%1/test-running-%2x%3.png").arg(dir).arg(s.size.width()).arg(s.size.height());
+        EXPECT_TRUE(m_window.grab().save(file));
+        m_window.hide();
+    }
+    CKytSettings::Instance().Resolution = 1;
+}
