@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include "core/TextCtrl.h"
 #include "screens/CKytTestCtrl.h"
+#include "screens/CKytTrainerCtrl.h"
 #include "screens/CMainCtrl.h"
 #include "screens/TNotificationForm.h"
 #include "testengine/CustomProtocol.h"
@@ -57,7 +58,10 @@ public:
         }
     }
     std::unique_ptr<AnalysisScreen> CreateAnalysis(CMainCtrl &) override { return nullptr; }
-    std::unique_ptr<TrainingScreen> CreateTraining(CMainCtrl &) override { return nullptr; }
+    std::unique_ptr<TrainingScreen> CreateTraining(CMainCtrl &main) override
+    {
+        return std::make_unique<CKytTrainerCtrl>(&main);
+    }
     std::optional<QString> AskPassword() override { return std::nullopt; }
 };
 
