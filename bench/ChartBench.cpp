@@ -1,7 +1,8 @@
 // One frame of a live chart: a sample appended to each of three fast-line series, then
 // the whole chart painted (1280 x 531, the test chart's size), with 3,600 or 36,000
-// points a series already there. "Window" scrolls a 480 s time axis as the test screen
-// does; "Whole" shows every point (the analysis chart of a long test). Run with
+// points a series already there; the time column is the time per frame. "Window"
+// scrolls a 480 s time axis as the test screen does; "Whole" shows every point (the
+// analysis chart of a long test). Run with
 //   build/bin/chart_bench --benchmark_filter=Chart
 #include "screens/ChartModel.h"
 #include "screens/ChartRenderer.h"
@@ -59,8 +60,6 @@ void ChartFrame(benchmark::State &state, bool window)
         benchmark::DoNotOptimize(image.constBits());
         ++t;
     }
-    state.counters["ms/frame"] = benchmark::Counter(static_cast<double>(state.iterations()) / 1000.0,
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void ChartFrameWindow(benchmark::State &state) { ChartFrame(state, true); }

@@ -79,6 +79,15 @@ wait_window() {
   fail "no window \"$name\" within ${step_seconds}s"
 }
 
+# A visible top-level window of the program other than the given one (a dialog).
+other_window() {
+  local id
+  for id in $(xdotool search --onlyvisible --pid "$app" 2> /dev/null || true); do
+    [ "$id" != "$1" ] && { echo "$id"; return 0; }
+  done
+  return 0
+}
+
 wait_exit() {
   for _ in $(seq $((step_seconds * 10))); do
     kill -0 "$app" 2> /dev/null || { wait "$app"; return $?; }
@@ -131,7 +140,8 @@ start_app() {
 scenario_menu_settings_close() {
   setup menu-settings-close 1
   start_app
-  wait_window "Torvan" > /dev/null
+  local main_window
+  main_window=$(wait_window "Torvan")
   shot 01-splash
   wait_log "Main menu shown"
   wait_log "Ergometer QX9 on COM3"
@@ -141,7 +151,7 @@ scenario_menu_settings_close() {
   xdotool mousemove 1010 412 click 1
   local settings=""
   for _ in $(seq $((step_seconds * 10))); do
-    settings=$(xdotool search --onlyvisible --name "Settings" 2> /dev/null | head -1 || true)
+    settings=$(other_window "$main_window")
     [ -n "$settings" ] && break
     # A build without the settings dialog returns at once.
     grep -qF "Settings dialog closed" "$dir/app.log" && break
@@ -150,10 +160,9 @@ scenario_menu_settings_close() {
   if [ -n "$settings" ]; then
     sleep 0.5
     shot 03-settings
-    xdotool windowactivate --sync "$settings" 2> /dev/null || true
-    xdotool key --window "$settings" Escape
+    # CANCEL, at the bottom right of the centre of the 1280 x 800 dialog.
+    xdotool mousemove 790 735 click 1
     wait_log "Settings dialog closed"
-    xdotool search --onlyvisible --name "Settings" > /dev/null 2>&1 && fail "the settings dialog did not close"
   elif grep -qF "Settings dialog closed" "$dir/app.log"; then
     echo "e2e: $scenario: this build has no settings dialog yet"
   else

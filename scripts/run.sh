@@ -5,7 +5,9 @@
 # embedded default:
 #   - no real serial port configured (and TORVAN_PORT_DIR not set): the ergometer
 #     simulator (v11, model QX9) runs as COM3 in a private port folder while the
-#     program runs, and stops when it ends;
+#     program runs, and stops when it ends. A real port is an alias in build/bin/ports
+#     to a serial device, or a USB serial adapter (COM5 and up) that is plugged in;
+#     with TORVAN_PORT_DIR set, that folder is used as it is;
 #   - no database configured: a demo database (two groups, a dozen persons, one custom
 #     protocol, written as the person-management program would) beside the program,
 #     and Settings.ini pointing at it.
@@ -60,8 +62,11 @@ ini_set() {
   rm -f "$tmp"
 }
 
-# True when COMn names a serial device of this machine (an alias in the program's port
-# folder to a device that is not a pseudo-terminal, or the port's default device).
+# True when COMn names a serial device that an ergometer is plugged into: an alias in
+# the program's port folder to a device that is not a pseudo-terminal, or a USB serial
+# adapter (COM5..COM12 -> ttyUSB0..7, COM13..COM20 -> ttyACM0..7) that is there. The
+# built-in ports (COM1..COM4) exist on most machines whatever is plugged in: they count
+# through an alias only.
 real_port() {
   local name=$1 n dev alias
   [[ "$name" =~ ^[Cc][Oo][Mm]([0-9]+)$ ]] || return 1
@@ -72,11 +77,7 @@ real_port() {
     [[ "$dev" != /dev/pts/* ]] && [ -c "$dev" ]
     return
   fi
-  if [ "$n" -ge 1 ] && [ "$n" -le 4 ]; then
-    dev=/dev/ttyS$((n - 1))
-    [ -c "$dev" ] && [ "$(cat /sys/class/tty/ttyS$((n - 1))/type 2>/dev/null || echo 0)" != 0 ]
-    return
-  elif [ "$n" -ge 5 ] && [ "$n" -le 12 ]; then dev=/dev/ttyUSB$((n - 5))
+  if [ "$n" -ge 5 ] && [ "$n" -le 12 ]; then dev=/dev/ttyUSB$((n - 5))
   elif [ "$n" -ge 13 ] && [ "$n" -le 20 ]; then dev=/dev/ttyACM$((n - 13))
   else return 1
   fi
@@ -103,13 +104,12 @@ if [ -z "$(ini_value Database 'Optional Path')" ]; then
 fi
 
 serial=$(ini_value Settings SerialPort)
-if [ -z "${TORVAN_PORT_DIR:-}" ] && ! real_port "${serial:-COM1}"; then
+if [ -z "${TORVAN_PORT_DIR:-}" ] && ! real_port "$serial"; then
   port_dir=$(mktemp -d /tmp/torvan-ports.XXXXXX)
   "$bin/ergosim" --port-dir "$port_dir" --port COM3 --personality v11 --quiet < /dev/null > "$port_dir.log" 2>&1 &
   pids+=($!)
   for _ in $(seq 50); do [ -L "$port_dir/COM3" ] && break; sleep 0.1; done
   export TORVAN_PORT_DIR=$port_dir
-  if [ -z "$serial" ]; then ini_set Settings SerialPort COM3; fi
   echo "Ergometer simulator: COM3 in $port_dir (stops with the program)"
 fi
 

@@ -2,7 +2,6 @@
 
 #include <QSocketNotifier>
 
-#include <array>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -22,26 +21,23 @@ void OnSignal(int number)
     errno = saved;
 }
 
-constexpr std::array<int, 3> kDefaultSignals = {SIGTERM, SIGINT, SIGHUP};
-
 } // namespace
 
-TerminationSignals::TerminationSignals(std::function<void(int)> onSignal, std::initializer_list<int> signalNumbers)
+TerminationSignals::TerminationSignals(std::function<void(int)> onSignal, std::vector<int> signalNumbers)
     : m_onSignal(std::move(onSignal))
 {
     if (g_pipe[0] >= 0 || pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
     m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::ReadSignals);
-    std::vector<int> numbers(signalNumbers.begin(), signalNumbers.end());
-    if (numbers.empty())
-        numbers.assign(kDefaultSignals.begin(), kDefaultSignals.end());
+    if (signalNumbers.empty())
+        signalNumbers = {SIGTERM, SIGINT, SIGHUP};
     struct sigaction action = {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     m_installed = true;
-    for (int number : numbers) {
+    for (int number : signalNumbers) {
         if (sigaction(number, &action, nullptr) == 0)
             g_installed.push_back(number);
         else

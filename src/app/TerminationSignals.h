@@ -3,7 +3,7 @@
 #include <QObject>
 
 #include <functional>
-#include <initializer_list>
+#include <vector>
 
 class QSocketNotifier;
 
@@ -15,8 +15,8 @@ class TerminationSignals final : public QObject
     Q_OBJECT
 
 public:
-    explicit TerminationSignals(std::function<void(int signalNumber)> onSignal,
-                                std::initializer_list<int> signalNumbers = {});
+    // Without signal numbers: SIGTERM, SIGINT and SIGHUP.
+    explicit TerminationSignals(std::function<void(int signalNumber)> onSignal, std::vector<int> signalNumbers = {});
     ~TerminationSignals() override;
 
     TerminationSignals(const TerminationSignals &) = delete;

@@ -9,9 +9,9 @@
 #include "screens/MessageBoxes.h"
 #include "screens/TDirectorySelectionForm.h"
 #include "screens/TEnterPasswordForm.h"
+#include "screens/TNotificationForm.h"
 #include "screens/TSettingsForm.h"
 
-#include <QCollator>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -83,7 +83,8 @@ CKytBSettingsCtrl::~CKytBSettingsCtrl()
 {
     StopSerialSearch();
     m_form.reset();
-    Save();
+    if (m_saveOnDestruction)
+        Save();
 }
 
 QStringList CKytBSettingsCtrl::ListLanguageFiles(const QString &folder)
@@ -207,7 +208,7 @@ void CKytBSettingsCtrl::TakeOverForm()
         if (m_notifier)
             m_notifier(text);
         else
-            ShowMessage(text);
+            TNotificationForm::Notify(text); // registered for touch with its front panel
     }
 }
 
@@ -263,7 +264,11 @@ DatabaseKeySequence::Result CKytBSettingsCtrl::OpenDatabase(const QString &path)
 
 bool CKytBSettingsCtrl::SwitchDatabase(const QString &path)
 {
-    if (m_busy && m_busy()) {
+    // An import holds pointers into the loaded groups; a new attachment would pull them
+    // from under it.
+    const auto *dataManager = dynamic_cast<const CKytBDataManager *>(m_manager);
+    const bool busy = m_busy ? m_busy() : dataManager && dataManager->IsImporting();
+    if (busy) {
         ShowError(TextOr("_ImportRunning", "An import is running. The database can be changed when it has finished."));
         return false;
     }

@@ -22,12 +22,14 @@ class TSettingsForm;
 //   CKytBSettingsCtrl settings(CKytSettingsCtrl::DefaultFileName()); // reads the file
 //   settings.Save();                // writes it; a failure shows one message box
 //   if (settings.ShowSettingsDialog()) ... // modal; true when confirmed
+//   TEnterPasswordForm::AskPassword is the password prompt of the start-up's key sequence.
 class CKytBSettingsCtrl : public CKytSettingsCtrl
 {
 public:
     // Asked before a database switch; true refuses the switch (an import is running).
+    // Unset: the data manager's own IsImporting.
     using BusyQuery = std::function<bool()>;
-    // Shows a notice that closes itself (the restart notice); a message box until then.
+    // Shows the restart notice; TNotificationForm unless a test records it.
     using Notifier = std::function<void(const QString &text)>;
     // Chooses a database file; nullopt when the user cancelled.
     using FileChooser = std::function<std::optional<QString>()>;
@@ -35,8 +37,11 @@ public:
     // Reads the file into CKytSettings::Instance(). The manager (not owned) is the one
     // the database switch attaches to; null means CKytBDataManager::Instance().
     explicit CKytBSettingsCtrl(const QString &fileName, CBaseKytDataManager *manager = nullptr);
-    // Ends a running search, deletes the dialog and writes the file.
+    // Ends a running search, deletes the dialog and writes the file (unless discarded).
     ~CKytBSettingsCtrl() override;
+
+    // The destructor leaves the file as it is (the way out that does not save).
+    void DiscardWithoutSaving() { m_saveOnDestruction = false; }
 
     bool ShowSettingsDialog();
     void TranslateForm();
@@ -70,6 +75,9 @@ public:
     void SetPasswordPrompt(DatabaseKeySequence::PasswordPrompt prompt) { m_passwordPrompt = std::move(prompt); }
     // How long the opening waits for a file another program has locked.
     void SetLockWaitMs(int ms) { m_lockWaitMs = ms; }
+    // False: the destructor leaves the file as it is (the program's close picture ends
+    // it without writing the settings).
+    void SetSaveOnDestruction(bool save) { m_saveOnDestruction = save; }
 
     // The longest a database switch waits for a locked file by default.
     static constexpr int kDefaultLockWaitMs = 2000;
@@ -95,4 +103,5 @@ private:
     FileChooser m_chooser;
     DatabaseKeySequence::PasswordPrompt m_passwordPrompt;
     int m_lockWaitMs = kDefaultLockWaitMs;
+    bool m_saveOnDestruction = true;
 };

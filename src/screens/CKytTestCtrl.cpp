@@ -93,9 +93,18 @@ CKytTestCtrl::CKytTestCtrl(CMainCtrl *mainCtrl, CKytPerson *person, int32_t kind
     , m_protocol(kind == Custom ? protocol : nullptr)
     , m_settings(settings)
 {
+    // What the seams leave open is the application's: its prompt, control-mode tool and beeper.
+    const TestEnvironment process = TestEnvironment::Process();
+    if (!m_seams.Environment.Prompt)
+        m_seams.Environment.Prompt = process.Prompt;
+    if (!m_seams.Environment.ControlMode)
+        m_seams.Environment.ControlMode = process.ControlMode;
+    if (!m_seams.Environment.Beep)
+        m_seams.Environment.Beep = process.Beep;
     if (!m_seams.Environment.Bikes) {
         // The one-second probe must never hold the page up: devices are made off this thread.
-        m_prober = std::make_shared<BackgroundBikeSource>();
+        m_prober = m_seams.Prober ? m_seams.Prober : std::make_shared<BackgroundBikeSource>();
+        m_proberOpened = m_prober->Open();
         m_seams.Environment.Bikes = m_prober;
     }
     if (!m_seams.Clock)
@@ -106,7 +115,13 @@ CKytTestCtrl::CKytTestCtrl(CMainCtrl *mainCtrl, CKytPerson *person, int32_t kind
         m_form->setGeometry(owner->rect());
     m_form->hide();
     TranslateForm();
-    SetUpTest();
+    try {
+        SetUpTest();
+    } catch (...) {
+        // An invalid custom protocol: no half-built page stays behind, its timers with it.
+        delete m_form.data();
+        throw;
+    }
     if (m_kind == Custom && m_protocol)
         SetUpCustomAxis();
     DrawReferenceLines();
@@ -120,6 +135,8 @@ CKytTestCtrl::~CKytTestCtrl()
     // The page first: its timers stop before the test they tick goes.
     delete m_form.data();
     DeleteTests();
+    if (m_prober)
+        m_prober->Close(m_proberOpened);
     m_prober.reset();
 }
 
@@ -782,8 +799,12 @@ void CKytTestCtrl::OfferAnalysis()
     if (!m_form || m_leaving)
         return;
     if (answer == TestPrompt::Ok) {
-        if (m_mainCtrl)
+        if (m_mainCtrl) {
             m_mainCtrl->NextStep();
+            // Without an analysis page nothing would show: back to the menu instead.
+            if (!m_mainCtrl->Analysis() && !m_leaving)
+                LeaveToMenu();
+        }
         return;
     }
     // Cancel: the device goes at once (50 W, port freed); the page and this controller
@@ -928,7 +949,7 @@ void CKytTestCtrl::LeaveToMenu()
     }
     DeleteTests();
     if (m_prober)
-        m_prober->Close();
+        m_prober->Close(m_proberOpened);
     if (m_mainCtrl)
         m_mainCtrl->GoHome();
 }
@@ -963,7 +984,7 @@ void CKytTestCtrl::Back()
         m_form->StopTimers();
     DeleteTests();
     if (m_prober)
-        m_prober->Close();
+        m_prober->Close(m_proberOpened);
     // The main controller deletes this controller once the click has been handled.
     if (m_mainCtrl)
         m_mainCtrl->BackToSelection();

@@ -17,7 +17,6 @@
 #include <vector>
 
 class AstrandTest;
-class BackgroundBikeSource;
 class CKytCustomProtocol;
 class CKytPerson;
 class CMainCtrl;
@@ -28,6 +27,8 @@ class QWidget;
 class Test;
 class WHOTest;
 class YMCATest;
+
+class BackgroundBikeSource;
 
 // What the test controller reaches outside itself. Tests replace the dialogs, the test
 // objects and the clock; the application leaves the defaults (prompt and notification
@@ -56,6 +57,9 @@ struct TestScreenSeams
     std::function<std::unique_ptr<Test>(int32_t kind, const TestArgs &args)> MakeTest;
     // The devices, prompt and tools of the test objects; null members: the process's.
     TestEnvironment Environment;
+    // The application's background device prober; used when Environment.Bikes is null (the
+    // screen makes one of its own when this is null too).
+    std::shared_ptr<BackgroundBikeSource> Prober;
     std::shared_ptr<CKytTimer::Clock> Clock = CKytTimer::SteadyClock();
     // The parent of the page; null: the main controller's main window.
     QWidget *Owner = nullptr;
@@ -147,6 +151,7 @@ private:
     int32_t m_kind;
     const CKytCustomProtocol *m_protocol;
     std::shared_ptr<BackgroundBikeSource> m_prober;
+    uint64_t m_proberOpened = 0;
 
     bool m_running = false;
     bool m_halfTick = false;

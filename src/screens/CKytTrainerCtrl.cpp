@@ -64,7 +64,8 @@ CKytTrainerCtrl::CKytTrainerCtrl(CMainCtrl *mainCtrl, TrainerScreenSeams seams)
 {
     if (!m_seams.Bikes) {
         // The connection for the heart-rate display must never hold the page up.
-        m_prober = std::make_shared<BackgroundBikeSource>();
+        m_prober = m_seams.Prober ? m_seams.Prober : std::make_shared<BackgroundBikeSource>();
+        m_proberOpened = m_prober->Open();
         m_seams.Bikes = m_prober;
     }
     if (!m_seams.Clock)
@@ -86,6 +87,8 @@ CKytTrainerCtrl::~CKytTrainerCtrl()
     // The page first: its timers stop before the device they read goes.
     delete m_form.data();
     ReleaseBike();
+    if (m_prober)
+        m_prober->Close(m_proberOpened);
     m_prober.reset();
 }
 
@@ -378,7 +381,7 @@ void CKytTrainerCtrl::Home()
     }
     ReleaseBike();
     if (m_prober)
-        m_prober->Close();
+        m_prober->Close(m_proberOpened);
     CKytConsoleLogger::Instance().WriteLine(QStringLiteral("Training screen left"));
     // The main controller deletes this controller once the click has been handled.
     if (m_mainCtrl)

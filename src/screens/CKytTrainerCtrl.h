@@ -27,8 +27,11 @@ struct TrainerScreenSeams
     std::function<void(const QString &text)> Notify;
     // The training-mode dialog: the mode chosen, or -1; null: the dialog.
     std::function<int()> ChooseMode;
-    // Devices; null: made in the background through the device factory.
+    // Devices; null: the background prober below.
     std::shared_ptr<BikeSource> Bikes;
+    // The application's background device prober, shared by its screens; null: one of the
+    // screen's own.
+    std::shared_ptr<BackgroundBikeSource> Prober;
     std::shared_ptr<CKytTimer::Clock> Clock = CKytTimer::SteadyClock();
     // The parent of the page; null: the main controller's main window.
     QWidget *Owner = nullptr;
@@ -97,6 +100,7 @@ private:
     CMainCtrl *m_mainCtrl;
     TrainerScreenSeams m_seams;
     std::shared_ptr<BackgroundBikeSource> m_prober;
+    uint64_t m_proberOpened = 0;
     QPointer<TTrainerForm> m_form;
     std::unique_ptr<Bike> m_bike;
 

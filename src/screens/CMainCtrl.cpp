@@ -23,6 +23,23 @@
 
 #include <cstdio>
 
+namespace {
+
+// Marks the controller busy for the length of a scope.
+class BusyScope
+{
+public:
+    explicit BusyScope(int &depth) : m_depth(depth) { ++m_depth; }
+    ~BusyScope() { --m_depth; }
+    BusyScope(const BusyScope &) = delete;
+    BusyScope &operator=(const BusyScope &) = delete;
+
+private:
+    int &m_depth;
+};
+
+} // namespace
+
 CMainCtrl::CMainCtrl(QWidget *mainWindow, std::unique_ptr<ScreenFactory> factory)
     : m_mainWindow(mainWindow)
     , m_factory(std::move(factory))
@@ -66,9 +83,8 @@ void CMainCtrl::LoadLanguage()
     // A file without the root name throws: start-up cannot go on with it.
     if (TextCtrl::Instance().LoadFile(file))
         return;
-    QWidget *notice = ShowStartupNotice(QString::fromLatin1(kLanguageNotice));
-    if (notice)
-        CKytTouchCtrl::Instance().RegisterWindow(notice, 0);
+    // Shown with the first page, so that it lies above the main window.
+    m_languageNoticePending = true;
 }
 
 QString CMainCtrl::Text(const char *context, const char *key) const
@@ -93,6 +109,11 @@ void CMainCtrl::ShowScreen(int32_t page)
         FillParent(m_splash);
         m_splash->show();
         m_lastShown = m_splash.data();
+        if (m_languageNoticePending) {
+            m_languageNoticePending = false;
+            if (QWidget *notice = ShowStartupNotice(QString::fromLatin1(kLanguageNotice)))
+                CKytTouchCtrl::Instance().RegisterWindow(notice, 0);
+        }
     } else if (page == 1) {
         // A tap queued during the hand-over must not make a second menu.
         if (m_menu)
@@ -118,6 +139,7 @@ QString CMainCtrl::DefaultDatabasePath()
 
 bool CMainCtrl::OpenDatabase()
 {
+    const BusyScope busy(m_busy);
     bool result = false;
     try {
         CKytSettings &settings = CKytSettings::Instance();
@@ -300,6 +322,7 @@ void CMainCtrl::ShowSettings()
 {
     if (m_tearingDown || !m_settings)
         return;
+    const BusyScope busy(m_busy);
     m_settings->ShowSettingsDialog();
     CKytConsoleLogger::Instance().WriteLine(QStringLiteral("Settings dialog closed"));
     // The language may have changed.

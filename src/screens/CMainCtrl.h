@@ -73,6 +73,10 @@ public:
     TrainingScreen *Trainer() const { return m_trainer.get(); }
     SettingsScreen *Settings() const { return m_settings.get(); }
     bool IsTearingDown() const { return m_tearingDown; }
+    // True while one of its operations waits in a modal dialog (the folder question, the
+    // password, the settings dialog): deleting the controller then would pull it from
+    // under that operation.
+    bool IsBusy() const { return m_busy > 0; }
 
     // The model text for the menu's head line from an ergometer's identity text (see
     // ShowBikeModel).
@@ -112,6 +116,8 @@ private:
     std::function<void()> m_quit;
     std::vector<std::shared_ptr<void>> m_retired;
     std::unique_ptr<QObject> m_retireContext;
+    int m_busy = 0;
+    bool m_languageNoticePending = false;
     bool m_tearingDown = false;
     bool m_tornDown = false;
 };

@@ -31,8 +31,8 @@ public:
     virtual CKytPerson *ChosenPerson() const = 0;
     virtual int32_t ChosenTestKind() const = 0;
     virtual CKytTestSettings ChosenTestSettings() const = 0;
-    // The custom protocol chosen for kind 3; null for the other kinds.
-    virtual const CKytCustomProtocol *ChosenProtocol() const { return nullptr; }
+    // The custom protocol of a custom test (an element of the data manager's list), else null.
+    virtual CKytCustomProtocol *ChosenCustomProtocol() const = 0;
 };
 
 // What the analysis screen reads of a finished test from the test screen: the record as

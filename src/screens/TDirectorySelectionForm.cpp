@@ -1,6 +1,7 @@
 #include "screens/TDirectorySelectionForm.h"
 
 #include "core/WidgetPlacement.h"
+#include "screens/Pictures.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -11,7 +12,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStorageInfo>
-#include <QStyle>
+#include <QIcon>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -20,15 +21,17 @@ namespace {
 
 const char kStyle[] = R"(
 QDialog#DirectorySelectionForm { background: #D6E3F4; border: 2px solid #1F4E8C; }
-QLabel#DriveLabel { font-family: Tahoma; font-size: 22px; color: #10243F; }
-QComboBox#DriveComboBox { font-family: Tahoma; font-size: 20px; background: white;
+QLabel#DriveLabel { font-family: "DejaVu Sans"; font-size: 22px; color: #10243F; }
+QComboBox#DriveComboBox { font-family: "DejaVu Sans"; font-size: 20px; background: white;
     border: 2px solid #1F4E8C; border-radius: 6px; padding: 2px 8px; }
-QComboBox::drop-down { width: 44px; }
-QComboBox QAbstractItemView { font-family: Tahoma; font-size: 20px; }
-QTableWidget#DirectoryListView { font-family: Tahoma; font-size: 20px; background: white;
+QComboBox::drop-down { width: 44px; border-left: 2px solid #1F4E8C; }
+QComboBox::down-arrow { image: url(:/pictures/dropdown_arrow.svg); width: 20px; height: 12px; }
+QLabel#FolderLabel { font-family: "DejaVu Sans"; font-size: 16px; color: #10243F; }
+QComboBox QAbstractItemView { font-family: "DejaVu Sans"; font-size: 20px; }
+QTableWidget#DirectoryListView { font-family: "DejaVu Sans"; font-size: 20px; background: white;
     gridline-color: #B8C8DE; selection-background-color: #1F4E8C; }
-QHeaderView::section { font-family: Tahoma; font-size: 18px; background: #E8EFF9; padding: 4px; }
-QPushButton#CancelBitBtn { font-family: Tahoma; font-size: 24px; font-weight: bold; color: #10243F;
+QHeaderView::section { font-family: "DejaVu Sans"; font-size: 18px; background: #E8EFF9; padding: 4px; }
+QPushButton#CancelBitBtn { font-family: "DejaVu Sans"; font-size: 24px; font-weight: bold; color: #10243F;
     background: #F4F8FD; border: 2px solid #1F4E8C; border-radius: 8px; }
 QPushButton#CancelBitBtn:pressed { background: #A9C2E6; }
 )";
@@ -72,9 +75,15 @@ TDirectorySelectionForm::TDirectorySelectionForm(QWidget *owner)
     DriveComboBox->setObjectName(QStringLiteral("DriveComboBox"));
     DriveComboBox->setGeometry(92, 12, 360, 48);
 
+    // Where the list is; the drive list alone does not tell.
+    m_folderLabel = new QLabel(this);
+    m_folderLabel->setObjectName(QStringLiteral("FolderLabel"));
+    m_folderLabel->setGeometry(12, 66, 440, 26);
+    m_folderLabel->setTextFormat(Qt::PlainText);
+
     DirectoryListView = new QTableWidget(0, 1, this);
     DirectoryListView->setObjectName(QStringLiteral("DirectoryListView"));
-    DirectoryListView->setGeometry(12, 72, 440, 385);
+    DirectoryListView->setGeometry(12, 96, 440, 361);
     DirectoryListView->setHorizontalHeaderLabels({QStringLiteral("Name")});
     DirectoryListView->horizontalHeader()->setStretchLastSection(true);
     DirectoryListView->verticalHeader()->hide();
@@ -126,13 +135,17 @@ void TDirectorySelectionForm::AddEntry(const QString &name, Image image)
     DirectoryListView->insertRow(row);
     auto *item = new QTableWidgetItem(name);
     item->setData(Qt::UserRole, int(image));
-    item->setIcon(style()->standardIcon(image == ImageFolder ? QStyle::SP_DirIcon : QStyle::SP_FileIcon));
+    item->setIcon(QIcon(Pictures::Get(image == ImageFolder ? QStringLiteral("PNG_FOLDER_ICON")
+                                                           : QStringLiteral("PNG_DATABASE_ICON"),
+                                      DirectoryListView->iconSize())));
     DirectoryListView->setItem(row, 0, item);
 }
 
 void TDirectorySelectionForm::RebuildList()
 {
     DirectoryListView->setRowCount(0);
+    m_folderLabel->setText(m_folderLabel->fontMetrics().elidedText(QDir::toNativeSeparators(m_folder), Qt::ElideLeft,
+                                                                   m_folderLabel->width()));
     // Only the parent entry is listed among the hidden ones, also where the folder cannot
     // be read, so there is always a way back.
     AddEntry(QStringLiteral(".."), ImageFolder);

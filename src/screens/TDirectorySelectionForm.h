@@ -48,6 +48,7 @@ private:
     void RebuildList();
     void AddEntry(const QString &name, Image image);
 
+    QLabel *m_folderLabel = nullptr;
     QString m_folder;
     QString m_chosenFile;
 };

@@ -1,104 +1,53 @@
 #include "screens/TEnterPasswordForm.h"
 
-#include "core/WidgetPlacement.h"
-#include "screens/TFadeThread.h"
+#include "screens/TCaptionButton.h"
+#include "screens/TKeyGrid.h"
+#include "screens/UiFonts.h"
 
-#include <QApplication>
+#include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QShowEvent>
 
-#include <functional>
-
-namespace {
-
-const char kStyle[] = R"(
-QDialog#EnterPasswordForm { background: #D6E3F4; border: 2px solid #1F4E8C; }
-QLabel#ExplanationLabel { font-family: Tahoma; font-size: 22px; color: #10243F; }
-QLineEdit#PassEdit { font-family: Tahoma; font-size: 26px; background: white; border: 2px solid #1F4E8C;
-    border-radius: 6px; padding: 2px 8px; lineedit-password-character: 42; }
-QPushButton { font-family: Tahoma; font-size: 22px; color: #10243F; background: #F4F8FD;
-    border: 1px solid #1F4E8C; border-radius: 6px; }
-QPushButton:pressed { background: #A9C2E6; }
-QPushButton:checked { background: #1F4E8C; color: white; }
-QPushButton#KeyOk { background: #1F4E8C; color: white; font-weight: bold; }
-)";
-
-// Sends one key as the keyboard would, to the password field.
-void Type(QWidget *target, int key, const QString &text)
-{
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QApplication::sendEvent(target, &release);
-}
-
-} // namespace
-
 TEnterPasswordForm::TEnterPasswordForm(QWidget *owner)
-    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint)
+    : TFadedDialog(owner, QStringLiteral("EnterPasswordForm"), QSize(773, 361))
 {
-    setObjectName(QStringLiteral("EnterPasswordForm"));
-    setModal(true);
-    setFixedSize(773, 361);
-    setStyleSheet(QString::fromLatin1(kStyle));
+    QFrame *face = FrontPanel();
+    const int width = face->width() - 24;
 
-    ExplanationLabel = new QLabel(QStringLiteral("Enter password to unlock the database"), this);
+    ExplanationLabel = new QLabel(QStringLiteral("Enter password to unlock the database"), face);
     ExplanationLabel->setObjectName(QStringLiteral("ExplanationLabel"));
-    ExplanationLabel->setGeometry(12, 8, 749, 36);
+    ExplanationLabel->setGeometry(12, 6, width, 34);
+    ExplanationLabel->setFont(UiFonts::Tahoma(22));
 
-    PassEdit = new QLineEdit(this);
+    PassEdit = new QLineEdit(face);
     PassEdit->setObjectName(QStringLiteral("PassEdit"));
     PassEdit->setEchoMode(QLineEdit::Password);
-    PassEdit->setGeometry(12, 48, 749, 46);
+    PassEdit->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; padding: 0 8px; }"));
+    PassEdit->setFont(UiFonts::Tahoma(24));
+    PassEdit->setGeometry(12, 42, width, 44);
     PassEdit->installEventFilter(this);
 
-    TouchKeyboard1 = new QWidget(this);
-    TouchKeyboard1->setObjectName(QStringLiteral("TouchKeyboard1"));
-    TouchKeyboard1->setGeometry(4, 102, 765, 255);
+    TouchKeyboard1 = new TKeyGrid(face);
+    TouchKeyboard1->SetTarget(PassEdit);
+    TouchKeyboard1->setGeometry(12, 94, width, 192);
 
-    const int keyWidth = 65;
-    const int keyHeight = 47;
-    const int step = keyWidth + 4;
-    auto *shift = new QPushButton(QStringLiteral("\u21E7"), TouchKeyboard1);
-    shift->setObjectName(QStringLiteral("KeyShift"));
-    shift->setCheckable(true);
-    auto addKey = [&](const QString &name, const QString &caption, int x, int y, int width,
-                      const std::function<void()> &action) {
-        auto *key = new QPushButton(caption, TouchKeyboard1);
-        key->setObjectName(name);
-        key->setFocusPolicy(Qt::NoFocus);
-        key->setGeometry(x, y, width, keyHeight);
-        connect(key, &QPushButton::clicked, this, action);
-        return key;
-    };
-    const QStringList rows{QStringLiteral("1234567890"), QStringLiteral("qwertyuiop"), QStringLiteral("asdfghjkl"),
-                           QStringLiteral("zxcvbnm,.-")};
-    for (int r = 0; r < rows.size(); ++r) {
-        const int y = r * (keyHeight + 4);
-        const int indent = r == 3 ? step : r * (keyWidth / 3);
-        for (int c = 0; c < rows[r].size(); ++c) {
-            const QChar ch = rows[r][c];
-            addKey(QStringLiteral("Key") + ch, QString(ch), indent + c * step, y, keyWidth, [this, ch, shift] {
-                const QString text = shift->isChecked() ? QString(ch.toUpper()) : QString(ch);
-                Type(PassEdit, ch.toUpper().unicode(), text);
-                shift->setChecked(false);
-            });
-        }
+    // A touch screen has no Escape key.
+    CancelButton = new TCaptionButton(QStringLiteral("Cancel"), face);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
+    CancelButton->setGeometry(12, 294, 180, 48);
+    OkButton = new TCaptionButton(QStringLiteral("OK"), face);
+    OkButton->setObjectName(QStringLiteral("OkButton"));
+    OkButton->setGeometry(12 + width - 180, 294, 180, 48);
+    for (QPushButton *button : {CancelButton, OkButton}) {
+        button->setFont(UiFonts::Tahoma(22, true));
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setAutoDefault(false);
     }
-    addKey(QStringLiteral("KeyBackspace"), QStringLiteral("\u232B"), 10 * step, 0, keyWidth + 10,
-           [this] { Type(PassEdit, Qt::Key_Backspace, QString()); });
-    shift->setGeometry(0, 3 * (keyHeight + 4), keyWidth, keyHeight);
-    shift->setFocusPolicy(Qt::NoFocus);
-    const int y = 4 * (keyHeight + 4);
-    addKey(QStringLiteral("KeyCancel"), QStringLiteral("Cancel"), 0, y, 2 * step - 4, [this] { done(ResultCancel); });
-    addKey(QStringLiteral("KeySpace"), QString(), 2 * step, y, 7 * step - 4,
-           [this] { Type(PassEdit, Qt::Key_Space, QStringLiteral(" ")); });
-    addKey(QStringLiteral("KeyOk"), QStringLiteral("OK"), 9 * step, y, 2 * step + 6, [this] { done(ResultOk); });
-
-    m_fade = std::make_unique<TFadeThread>(true, 2, this);
+    connect(OkButton, &QPushButton::clicked, this, [this] { done(ResultOk); });
+    connect(CancelButton, &QPushButton::clicked, this, [this] { done(ResultCancel); });
+    SetEscapeResult(ResultCancel);
 }
 
 TEnterPasswordForm::~TEnterPasswordForm() = default;
@@ -125,34 +74,11 @@ bool TEnterPasswordForm::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    return QDialog::eventFilter(watched, event);
-}
-
-void TEnterPasswordForm::reject()
-{
-    // Escape and the window system's close.
-    done(ResultCancel);
-}
-
-void TEnterPasswordForm::done(int result)
-{
-    if (m_closing || !isVisible())
-        return;
-    m_closing = true;
-    if (m_fade) {
-        m_fade->FadeOutAndWait();
-        m_fade.reset();
-    }
-    QDialog::done(result);
+    return TFadedDialog::eventFilter(watched, event);
 }
 
 void TEnterPasswordForm::showEvent(QShowEvent *event)
 {
-    QDialog::showEvent(event);
-    if (event->spontaneous())
-        return;
-    CentreOnScreen(this);
+    TFadedDialog::showEvent(event);
     PassEdit->setFocus();
-    if (m_fade)
-        m_fade->FadeIn();
 }

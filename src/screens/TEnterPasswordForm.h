@@ -1,20 +1,20 @@
 #pragma once
 
-#include <QDialog>
+#include "screens/TFadedDialog.h"
+
 #include <QString>
 
-#include <memory>
 #include <optional>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class TFadeThread;
+class TKeyGrid;
 
-// Asks for the password of an encrypted database file, typed on the keyboard or on
-// the dialog's own keys. Modal; result 1 (Enter, OK) or 2 (Escape, Cancel, closed).
+// Asks for the password of an encrypted database file, typed on the keyboard or on the
+// dialog's own key grid. Modal; result 1 (Enter, OK) or 2 (Escape, Cancel, closed).
 // Created anew for each use; it fades in over a dimmed backdrop and out before closing.
-class TEnterPasswordForm : public QDialog
+class TEnterPasswordForm : public TFadedDialog
 {
     Q_OBJECT
 
@@ -30,18 +30,13 @@ public:
     // database key sequence's password prompt.
     static std::optional<QString> AskPassword();
 
-    void done(int result) override;
-    void reject() override;
-
     QLabel *ExplanationLabel = nullptr;
     QLineEdit *PassEdit = nullptr;
-    QWidget *TouchKeyboard1 = nullptr;
+    TKeyGrid *TouchKeyboard1 = nullptr;
+    QPushButton *OkButton = nullptr;
+    QPushButton *CancelButton = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    std::unique_ptr<TFadeThread> m_fade;
-    bool m_closing = false;
 };

@@ -4,10 +4,12 @@
 #include "core/WidgetPlacement.h"
 #include "screens/CMainCtrl.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTimer>
 
 TMainForm::TMainForm(std::unique_ptr<ScreenFactory> factory)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
@@ -68,6 +70,15 @@ void TMainForm::FormShow()
 
 void TMainForm::closeEvent(QCloseEvent *event)
 {
+    if (m_mainCtrl && m_mainCtrl->IsBusy()) {
+        // A close request (a signal, the window system) while a modal dialog of the
+        // controller is open: end that dialog first and close once it has returned.
+        event->ignore();
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+        QTimer::singleShot(50, this, [this] { close(); });
+        return;
+    }
     FormClose();
     QWidget::closeEvent(event);
     emit Closed();

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QShowEvent>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QTimer>
 
 namespace {
@@ -49,9 +51,28 @@ QPushButton *MakeButton(QWidget *parent, const char *name, const char *text, boo
     return button;
 }
 
+// A long path keeps its beginning and its file name: the middle gives way.
+class TElidingComboBox : public QComboBox
+{
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+        option.currentText = fontMetrics().elidedText(option.currentText, Qt::ElideMiddle, field.width() - 8);
+        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    }
+};
+
 QComboBox *MakeList(QWidget *parent, const char *name)
 {
-    auto *list = new QComboBox(parent);
+    auto *list = new TElidingComboBox(parent);
     list->setObjectName(QLatin1String(name));
     list->setEditable(false);
     list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -59,23 +80,24 @@ QComboBox *MakeList(QWidget *parent, const char *name)
     return list;
 }
 
-// Calibri and Tahoma of the original layout; fontconfig finds their metric twins.
+// Calibri of the original layout, by its metric twin.
 const char kStyle[] = R"(
 QDialog#SettingsForm { background: #D6E3F4; }
 QFrame#TopPanel { background: #1F4E8C; }
-QLabel#HeadLabel { color: white; font-family: Calibri; font-size: 48px; font-weight: bold; }
-QFrame#SettingsWrapperPanel QLabel { font-family: Calibri; font-size: 30px; color: #10243F; }
-QFrame#SettingsWrapperPanel QComboBox { font-family: Calibri; font-size: 26px; padding: 4px 12px;
+QLabel#HeadLabel { color: white; font-family: Carlito; font-size: 48px; font-weight: bold; }
+QFrame#SettingsWrapperPanel QLabel { font-family: Carlito; font-size: 30px; color: #10243F; }
+QFrame#SettingsWrapperPanel QComboBox { font-family: Carlito; font-size: 26px; padding: 4px 12px;
     background: white; border: 2px solid #1F4E8C; border-radius: 6px; }
-QComboBox QAbstractItemView { font-family: Calibri; font-size: 26px; }
+QComboBox QAbstractItemView { font-family: Carlito; font-size: 26px; }
 QComboBox::drop-down { width: 60px; border-left: 2px solid #1F4E8C; }
-QPushButton { font-family: Calibri; font-size: 26px; color: #10243F; background: #F4F8FD;
+QComboBox::down-arrow { image: url(:/pictures/dropdown_arrow.svg); width: 24px; height: 14px; }
+QPushButton { font-family: Carlito; font-size: 26px; color: #10243F; background: #F4F8FD;
     border: 2px solid #1F4E8C; border-radius: 8px; }
 QPushButton:checked { background: #1F4E8C; color: white; font-weight: bold; }
 QPushButton:pressed { background: #A9C2E6; }
 QPushButton:disabled { color: #8A99AD; border-color: #8A99AD; }
 QPushButton#SaveButton, QPushButton#CancelButton { font-size: 34px; font-weight: bold; }
-QLabel#VerLabel, QLabel#FileVersionLabel { font-family: Calibri; font-size: 18px; color: #10243F; }
+QLabel#VerLabel, QLabel#FileVersionLabel { font-family: Carlito; font-size: 18px; color: #10243F; }
 )";
 
 } // namespace

@@ -147,8 +147,10 @@ bool BackgroundBikeSource::IsSpecialMode(const Bike &bike) const
     return m_devices->IsSpecialMode(bike);
 }
 
-void BackgroundBikeSource::Close()
+void BackgroundBikeSource::Close(uint64_t opened)
 {
+    if (opened != 0 && opened != m_opened)
+        return;
     m_closed = true;
     m_found.reset();
 }

@@ -26,7 +26,8 @@ class UiHandoff;
 // that). The worker reports through the user-interface hand-off.
 //
 // Make, use and delete it on the user-interface thread. The owner's delete stops and joins
-// the worker (at most the one device being made is waited for).
+// the worker (at most the one device being made is waited for): the application keeps one
+// for all its screens and deletes it at its end, so leaving a screen never waits.
 class BackgroundBikeSource final : public BikeSource
 {
 public:
@@ -42,8 +43,16 @@ public:
     bool IsSpecialMode(const Bike &bike) const override;
 
     // Frees the port: a device found and not taken goes at once, one being made goes when
-    // it is done, and no probe starts any more (a must-connect call finds no device).
-    void Close();
+    // it is done, and no probe starts any more (a must-connect call finds no device) until
+    // Open. A screen closes it when it ends, the next screen opens it again.
+    // A user's Close only closes what its own Open opened: a screen deleted late does not
+    // close the prober for the screen that followed it.
+    uint64_t Open()
+    {
+        m_closed = false;
+        return ++m_opened;
+    }
+    void Close(uint64_t opened = 0);
     bool IsProbing() const { return m_busy; }
 
     // One turn of the must-connect wait; by default the application's messages are
@@ -81,6 +90,7 @@ private:
     // User-interface thread only.
     bool m_busy = false;
     bool m_closed = false;
+    uint64_t m_opened = 0;
     std::unique_ptr<Bike> m_found;
     std::string m_foundPort;
     std::shared_ptr<Result> m_connectResult;

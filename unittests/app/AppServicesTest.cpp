@@ -1,11 +1,20 @@
+#include "app/ApplicationSeams.h"
 #include "app/AudioBeeper.h"
 #include "app/CrashReport.h"
 #include "app/TerminationSignals.h"
 #include "app/ToneSamples.h"
+#include "core/TextCtrl.h"
+#include "screens/CKytBSettingsCtrl.h"
+#include "screens/TFadeThread.h"
+#include "screens/TPromptForm.h"
+#include "testengine/TestEnvironment.h"
 
 #include "support/TempDir.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QLabel>
+#include <QTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
@@ -121,4 +130,46 @@ TEST(CrashReport, FatalSignalLeavesItsNameAndABacktrace)
     const QString text = QString::fromUtf8(file.readAll());
     EXPECT_TRUE(text.startsWith(QStringLiteral("Fatal signal SIGSEGV\n"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("app_tests"))) << "no backtrace frames:\n" << text.toStdString();
+}
+
+TEST(SettingsScreen, TheCloseRequestWritesTheFileTheClosePictureDoesNot)
+{
+    TempDir dir;
+    for (bool save : {true, false}) {
+        const QString file = dir.File(save ? QStringLiteral("written.ini") : QStringLiteral("untouched.ini"));
+        {
+            CKytBSettingsCtrl settings(file);
+            settings.SetSaveOnDestruction(save);
+        }
+        EXPECT_EQ(QFile::exists(file), save) << file.toStdString();
+    }
+}
+
+TEST(ApplicationSeams, TheTestEngineAsksThroughAPromptDialogAndBeepsThroughTheSoundCard)
+{
+    ASSERT_TRUE(TextCtrl::Instance().LoadFile(QStringLiteral("Languages/English.xml")));
+    QWidget window;
+    window.resize(800, 600);
+    {
+        ApplicationSeams seams(&window);
+        EXPECT_EQ(TFadeThread::MainWindow(), &window);
+        TestEnvironment environment = TestEnvironment::Process();
+        EXPECT_NE(dynamic_cast<AudioBeeper *>(environment.Beep.get()), nullptr);
+        // The prompt shows the translated text and waits, the events going on, for OK.
+        QString shown;
+        QTimer::singleShot(300, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *prompt = qobject_cast<TPromptForm *>(w);
+                if (prompt && prompt->isVisible()) {
+                    shown = prompt->findChild<QLabel *>(QStringLiteral("PromptMessageLabel"))->text();
+                    prompt->OkButtonClick();
+                }
+            }
+        });
+        EXPECT_EQ(environment.Prompt->Ask("MainCtrl", "_LookingConnection"), TestPrompt::Ok);
+        EXPECT_EQ(shown, TextCtrl::Instance().GetText(QStringLiteral("MainCtrl"), QStringLiteral("_LookingConnection")));
+    }
+    // Gone with the seams: nothing points at the window any more.
+    EXPECT_EQ(TFadeThread::MainWindow(), nullptr);
+    EXPECT_EQ(dynamic_cast<AudioBeeper *>(TestEnvironment::Process().Beep.get()), nullptr);
 }

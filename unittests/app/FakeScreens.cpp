@@ -38,6 +38,7 @@ public:
         settings.SetRPM(60);
         return settings;
     }
+    CKytCustomProtocol *ChosenCustomProtocol() const override { return nullptr; }
 };
 
 class FakeTest final : public TestScreen, Logged

@@ -118,5 +118,16 @@ int StartupFixture::PersonsLoaded()
 
 int StartupFixture::ThreadCount()
 {
-    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+    // Threads of our own (std::thread keeps the process's name); Qt and the libraries
+    // under it name theirs ("Thread (pooled)", "gmain", ...) and keep some alive for a
+    // while on purpose.
+    const auto nameOf = [](const QString &task) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        return comm.open(QIODevice::ReadOnly) ? comm.readAll().trimmed() : QByteArray();
+    };
+    const QByteArray own = nameOf(QString::number(QCoreApplication::applicationPid()));
+    int count = 0;
+    for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        count += nameOf(task) == own ? 1 : 0;
+    return count;
 }

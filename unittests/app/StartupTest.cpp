@@ -20,6 +20,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <thread>
 
 namespace {
 
@@ -168,6 +169,24 @@ TEST_F(Startup, MissingFolderRefusedEndsTheProgram)
     EXPECT_FALSE(QDir(FolderPath(QStringLiteral("new"))).exists());
 }
 
+TEST_F(Startup, CloseRequestDuringTheFolderQuestionWaitsForItsAnswer)
+{
+    CKytSettings::Instance().SetDatabasePath(FolderPath(QStringLiteral("new/kyt.s3db")));
+    m_boxes.answer = QMessageBox::Yes;
+    bool closedMeanwhile = false;
+    m_boxes.onShow = [&] {
+        // SIGTERM arrives while the question is open.
+        SystemClose();
+        closedMeanwhile = Ctrl() == nullptr;
+    };
+    Start();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Ctrl() == nullptr; }));
+    EXPECT_FALSE(closedMeanwhile);
+    // The opening finished before the controller went, and the file was written.
+    EXPECT_TRUE(QFile::exists(FolderPath(QStringLiteral("new/kyt.s3db"))));
+    EXPECT_TRUE(Logged(*m_log, "settings.save"));
+}
+
 TEST_F(Startup, MissingFolderAcceptedIsCreatedWholeWithTheTables)
 {
     const QString path = FolderPath(QStringLiteral("new/deeper/still/kyt.s3db"));
@@ -280,10 +299,13 @@ TEST_F(Startup, HandOverHappensOnceAndOtherPagesDoNothing)
 
 TEST_F(Startup, ClosePictureEndsWithoutWritingAndLeavesNoThread)
 {
+    // A sanitizer starts a helper thread of its own with the first thread of the process.
+    std::thread([] {}).join();
     const int threadsBefore = ThreadCount();
     Start();
     ASSERT_TRUE(WaitForMenu());
     ASSERT_NE(Menu()->SearchThread(), nullptr);
+    EXPECT_GT(ThreadCount(), threadsBefore); // the menu's search runs
     // A tap on the picture: pressed picture, released picture, then the way out.
     TImageButton *close = Menu()->CloseImage();
     QTest::mousePress(close, Qt::LeftButton);
@@ -307,4 +329,27 @@ TEST_F(Startup, SplashReadsTheRevisionOfEveryIdentityShape)
     EXPECT_EQ(TSplashForm::IdentityRevision(QStringLiteral("QX9")), 0);
     EXPECT_EQ(TSplashForm::IdentityRevision(QStringLiteral("QX9XY\nV11R10")), 0);
     EXPECT_EQ(TSplashForm::IdentityRevision(QString()), 0);
+}
+
+TEST(StartupTexts, EveryKeyTheStartAndTheMenuLookUpIsInTheLanguageFile)
+{
+    TextCtrl texts;
+    ASSERT_TRUE(texts.LoadFile(QStringLiteral("Languages/English.xml")));
+    const std::vector<std::pair<const char *, std::vector<const char *>>> keys = {
+        {"SplashForm", {"TitleLabel", "DatabaseLabel", "ConnectionLabel", "KeyLabel", "_OK", "_Failed"}},
+        {"MainMenuForm",
+         {"FunctionLabel", "AerobicTestBitBtn", "TrainingBitBtn", "SettingsBitBtn", "AerobicTestInfoLabel",
+          "QuickTestInfoLabel", "SettingsInfoLabel"}},
+        {"MainCtrl",
+         {"_DirectoryDoesntExist", "_CreateFolder", "_CreateDirectoryFailed", "_WrongPassword", "_LookingConnection"}},
+    };
+    for (const auto &[context, names] : keys) {
+        for (const char *key : names) {
+            EXPECT_FALSE(texts.GetText(QLatin1String(context), QLatin1String(key)).isEmpty())
+                << context << "/" << key;
+        }
+    }
+    // The folder question is a format with one text argument.
+    EXPECT_EQ(texts.GetText(QStringLiteral("MainCtrl"), QStringLiteral("_DirectoryDoesntExist")).count(QLatin1Char('%')),
+              1);
 }

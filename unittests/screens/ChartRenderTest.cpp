@@ -149,6 +149,20 @@ TEST(ChartRender, APdfPageHoldsTheAxisLabelsAsText)
     hr.SetTitle("HeartRate");
     for (int t = 0; t <= 480; ++t)
         hr.AddXY(t, 90 + t / 8.0);
+    // Only shown series are listed, and only the marks the handler keeps are drawn.
+    ChartSeries &max = chart.AddSeries("TMaxHRSeries", ChartSeriesKind::Line);
+    max.SetTitle("Hidden line");
+    max.SetShowInLegend(false);
+    max.SetMarksVisible(true);
+    max.SetOnGetMarkText([](int index, const QString &label) { return index == 1 ? label : QString(); });
+    max.AddXY(0, 190, "Left end");
+    max.AddXY(96, 190, "Max");
+    max.AddXY(480, 190, "Right end");
+    ChartSeries &off = chart.AddSeries("WHOVerticalSeries", ChartSeriesKind::Line);
+    off.SetTitle("Inactive line");
+    off.AddXY(100, 100, "Never");
+    off.SetMarksVisible(true);
+    off.SetActive(false);
     chart.SetLegendVisible(true);
     {
         QPdfWriter writer(path);
@@ -165,6 +179,9 @@ TEST(ChartRender, APdfPageHoldsTheAxisLabelsAsText)
     EXPECT_TRUE(text.contains("Time in minutes")) << text.toStdString();
     EXPECT_TRUE(text.contains("Heart rate")) << text.toStdString();
     EXPECT_TRUE(text.contains("HeartRate")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Max")) << text.toStdString();
+    for (const char *absent : {"Hidden line", "Inactive line", "Never", "Left end", "Right end"})
+        EXPECT_FALSE(text.contains(absent)) << absent;
     // The bottom labels read 0 to 8 in order on one line.
     bool found = false;
     for (const QString &line : text.split('\n')) {

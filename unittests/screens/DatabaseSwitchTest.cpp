@@ -6,9 +6,11 @@
 
 #include "core/CKytSettings.h"
 #include "core/IniFile.h"
+#include "database/TQuery_SQLite.h"
 #include "screens/CKytBSettingsCtrl.h"
 #include "screens/TDirectorySelectionForm.h"
 #include "screens/TEnterPasswordForm.h"
+#include "screens/TKeyGrid.h"
 #include "screens/TSettingsForm.h"
 
 #include <QComboBox>
@@ -160,6 +162,23 @@ TEST_F(DatabaseSwitchTest, RefusedWhileAnImportRuns)
     EXPECT_TRUE(m_ctrl->SwitchDatabase(other));
 }
 
+TEST_F(DatabaseSwitchTest, RefusedWhileTheDataManagerImports)
+{
+    Attach(m_current);
+    CaKytDatabase *before = m_manager.GetDatabase();
+    const QString other = QString::fromStdString(MakeKeyedFile("other.s3db", std::nullopt));
+    std::list<CKytGroup> groups = m_manager.Groups();
+    TQuery_SQLite query(m_dir.File("old.db").toStdString());
+    std::vector<bool> switched;
+    m_manager.ImportOlderSoftware(
+        "Old", groups, query, [](const std::string &) {},
+        [&](int, int) { switched.push_back(m_ctrl->SwitchDatabase(other)); }, 0);
+    EXPECT_EQ(switched, std::vector<bool>(2, false));
+    EXPECT_EQ(m_boxes.shown.size(), 2u);
+    EXPECT_EQ(m_manager.GetDatabase(), before);
+    EXPECT_TRUE(m_ctrl->SwitchDatabase(other));
+}
+
 TEST_F(DatabaseSwitchTest, TheDialogShowsTheNewFileAndOkWritesItsPath)
 {
     Attach(m_current);
@@ -252,6 +271,27 @@ TEST(DirectorySelection, FoldersFirstThenDatabaseFilesAndNoChangeOfTheCurrentFol
     WhenModal<TDirectorySelectionForm>([](TDirectorySelectionForm *b) { QTest::keyClick(b, Qt::Key_Escape); });
     EXPECT_EQ(cancelled.exec(), TDirectorySelectionForm::ResultCancel);
     EXPECT_TRUE(cancelled.ChosenFile().isEmpty());
+}
+
+TEST(PasswordDialog, TypesOnItsKeysEnterConfirmsCancelAndEscapeRefuse)
+{
+    WhenModal<TEnterPasswordForm>([](TEnterPasswordForm *form) {
+        EXPECT_EQ(form->size(), QSize(773, 361));
+        for (const char *key : {"KeyG", "KeyE", "KeyShift", "KeyH", "Key7"})
+            QTest::mouseClick(form->TouchKeyboard1->Key(QString::fromLatin1(key)), Qt::LeftButton);
+        EXPECT_EQ(form->PassEdit->text(), "geH7");
+        EXPECT_EQ(form->PassEdit->displayText(), "****");
+        QTest::mouseClick(form->TouchKeyboard1->Key("KeyEnter"), Qt::LeftButton);
+    });
+    EXPECT_EQ(TEnterPasswordForm::AskPassword(), std::optional<QString>("geH7"));
+
+    WhenModal<TEnterPasswordForm>([](TEnterPasswordForm *form) {
+        QTest::keyClicks(form->PassEdit, "x");
+        QTest::mouseClick(form->CancelButton, Qt::LeftButton);
+    });
+    EXPECT_EQ(TEnterPasswordForm::AskPassword(), std::nullopt);
+    WhenModal<TEnterPasswordForm>([](TEnterPasswordForm *form) { form->close(); });
+    EXPECT_EQ(TEnterPasswordForm::AskPassword(), std::nullopt);
 }
 
 } // namespace

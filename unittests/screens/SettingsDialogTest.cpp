@@ -12,10 +12,12 @@
 #include "datamanager/CKytBDataManager.h"
 #include "ergometer/ComSearchThread.h"
 #include "screens/CKytBSettingsCtrl.h"
+#include "screens/TNotificationForm.h"
 #include "screens/TSettingsForm.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -140,6 +142,39 @@ TEST_F(SettingsDialogTest, ButtonsReachTheRecordAndTheFile)
     EXPECT_FALSE(CKytSettings::Instance().Units);
     EXPECT_EQ(ReadAll(Ini()), before);
     EXPECT_TRUE(m_boxes.shown.empty());
+}
+
+TEST_F(SettingsDialogTest, TheControllerWritesTheFileWhenDeletedUnlessDiscarded)
+{
+    MakeCtrl()->DiscardWithoutSaving();
+    EXPECT_FALSE(QFile::exists(Ini()));
+    {
+        auto ctrl = MakeCtrl();
+        CKytSettings::Instance().SetSerialPort(QStringLiteral("COM7"));
+    }
+    EXPECT_EQ(IniValue("Settings", "SerialPort"), QByteArray("COM7"));
+}
+
+TEST_F(SettingsDialogTest, TheRestartNoticeIsANotificationThatDoesNotWait)
+{
+    auto ctrl = MakeCtrl();
+    ctrl->SetNotifier({});
+    WhenModal<TSettingsForm>([](TSettingsForm *f) {
+        QTest::mouseClick(f->MaxResolutionSpeedButton, Qt::LeftButton);
+        QTest::mouseClick(f->SaveButton, Qt::LeftButton);
+    });
+    EXPECT_TRUE(ctrl->ShowSettingsDialog());
+    EXPECT_EQ(CKytSettings::Instance().Resolution, 2);
+    TNotificationForm *notice = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *n = qobject_cast<TNotificationForm *>(w); n && n->isVisible())
+            notice = n;
+    }
+    ASSERT_NE(notice, nullptr);
+    const QLabel *text = notice->findChild<QLabel *>("PromptMessageLabel");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), TextCtrl::Instance().GetText("SettingsCtrl", "_RestartProgram"));
+    notice->OkButtonClick();
 }
 
 TEST_F(SettingsDialogTest, LanguageListAndAChoiceThatMatchesNoFile)
@@ -285,12 +320,17 @@ TEST_F(SerialSearchTest, EveryWayOutEndsTheSearchAndANewSearchPollsElevenTimes)
         WhenModal<TSettingsForm>([way](TSettingsForm *f) {
             QTest::mouseClick(f->SerialSearchButton, Qt::LeftButton);
             QTimer::singleShot(2500, f, [f, way] {
+                QElapsedTimer stopping;
+                stopping.start();
                 if (way == 0)
                     QTest::keyClick(f, Qt::Key_Escape);
                 else if (way == 1)
                     f->close();
                 else
                     QTest::mouseClick(f->CancelButton, Qt::LeftButton);
+                // The thread ends once the probe under way reaches its next try (about
+                // half a second on a simulator), not after the whole port.
+                EXPECT_LT(stopping.elapsed(), 1500) << way;
             });
         });
         EXPECT_FALSE(ctrl->ShowSettingsDialog()) << way;

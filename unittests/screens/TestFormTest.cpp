@@ -343,10 +343,6 @@ TEST_F(TestFormFixture, TimersStopWithTheFormAndNeverCallItAgain)
     form->StartTestTimer();
     clock->Advance(1000ms);
     ASSERT_TRUE(PumpUntil([&] { return controller.ticks == 2 && controller.secondTicks == 1; }));
-    // A held image too.
-    QTest::mousePress(form->SmallPlusImage(), Qt::LeftButton);
-    ASSERT_TRUE(form->AutoRepeating());
-
     // Ticks may be due and queued when the form goes.
     clock->Advance(5000ms);
     form.reset();
@@ -367,6 +363,18 @@ TEST_F(TestFormFixture, TimersStopWithTheFormAndNeverCallItAgain)
     clock->Advance(3000ms);
     Pump();
     EXPECT_EQ(other.ticks + other.secondTicks, 0);
+}
+
+TEST_F(TestFormFixture, AHeldImageStopsRepeatingWithTheForm)
+{
+    form->SetWorkloadRange(0, 700, 5, 10, 20);
+    QTest::mousePress(form->SmallPlusImage(), Qt::LeftButton);
+    ASSERT_TRUE(form->AutoRepeating());
+    clock->Advance(1000ms);
+    ASSERT_TRUE(PumpUntil([&] { return form->Workload() == 5u; }));
+    form.reset();
+    clock->Advance(5000ms);
+    Pump(); // a repeat tick for the deleted form would crash here
 }
 
 TEST_F(TestFormFixture, HandlersReachTheController)

@@ -7,6 +7,8 @@
 #include "screens/CKytTestCtrl.h"
 #include "support/FakeBike.h"
 #include "support/TempDir.h"
+
+#include "SimulatedErgometers.h"
 #include "testengine/Test.h"
 
 #include <QString>

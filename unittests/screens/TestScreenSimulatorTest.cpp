@@ -221,10 +221,13 @@ TEST_F(TestScreenOnSimulator, ASaveIntoAReadOnlyFileSaysItFailed)
 
 TEST_F(TestScreenOnSimulator, ASilentErgometerNeverHoldsThePageUp)
 {
-    ergosim::Simulator &sim = m_sims.Add("COM3", SimulatedErgometers::Config(ergosim::Personality::Silent));
-    (void)sim;
+    m_sims.Add("COM3", SimulatedErgometers::Config(ergosim::Personality::Silent));
     m_clock = CKytTimer::SteadyClock();
-    auto ctrl = Make(5);
+    // As in the application: one prober for the run, which outlives the screen.
+    auto prober = std::make_shared<BackgroundBikeSource>();
+    TestScreenSeams seams = Seams({});
+    seams.Prober = prober;
+    auto ctrl = std::make_unique<CKytTestCtrl>(nullptr, &m_person, 5, m_settings, nullptr, std::move(seams));
     ctrl->Show();
 
     // A 10-ms timer: how late each of its ticks comes is the event loop's latency.
@@ -240,13 +243,26 @@ TEST_F(TestScreenOnSimulator, ASilentErgometerNeverHoldsThePageUp)
         last = now;
     });
     probe.start();
-    // START on the silent port half-way: its connection waits too, but not the page.
-    QTimer::singleShot(3000, [&] { ctrl->ToggleTest(); });
+    // START on the silent port: its connection waits for the device, but not the page. Then
+    // Home, and the screen deleted as the main controller does, while the prober still probes.
+    bool started = false;
+    bool wentHome = false;
+    QTimer::singleShot(500, [&] {
+        ctrl->ToggleTest();
+        started = true;
+    });
+    QTimer::singleShot(8000, [&] {
+        ctrl->GoHome();
+        wentHome = true;
+    });
+    QTimer::singleShot(8500, [&] { ctrl.reset(); });
     ProcessUntil([] { return false; }, 10s);
     probe.stop();
-    std::printf("event-loop latency on a silent port over 10 s: worst %lld ms, probes made: %s\n",
-                static_cast<long long>(worst), ctrl->Prober() ? "in the background" : "none");
+    std::printf("event-loop latency on a silent port over 10 s (probing, START, Home, deletion): worst %lld ms\n",
+                static_cast<long long>(worst));
     EXPECT_LT(worst, 100);
-    EXPECT_FALSE(ctrl->IsRunning());
+    EXPECT_TRUE(started);
+    EXPECT_TRUE(wentHome);
+    EXPECT_EQ(ctrl, nullptr);
     EXPECT_EQ(m_notices, QStringList{T("_ErrorConnecting")});
 }

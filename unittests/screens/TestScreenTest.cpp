@@ -5,6 +5,7 @@
 #include "screens/ChartModel.h"
 #include "screens/TImageButton.h"
 #include "screens/TTestForm.h"
+#include "testengine/CustomProtocol.h"
 #include "testengine/Test.h"
 
 #include <QCoreApplication>
@@ -73,8 +74,9 @@ TEST_F(TestScreenCtrl, EveryEventCodeGivesItsTextWorkloadAndEnd)
         } else {
             EXPECT_EQ(Instruction(*ctrl), before);
         }
-        if (c.workload != -2) // a PWC test sets its own workload on every tick
+        if (c.workload != -2) { // a PWC test sets its own workload on every tick
             EXPECT_EQ(ctrl->CurrentWorkload(), c.workload < 0 ? startWorkload : c.workload);
+        }
         EXPECT_EQ(Rows(tables[c.kind]), c.rows);
         EXPECT_EQ(ctrl->SaveCount(), c.rows);
         EXPECT_EQ(m_asked.contains(T("_AnalyseTest")), c.rows == 1);
@@ -404,4 +406,12 @@ TEST_F(TestScreenCtrl, ScreenshotsOfARunningTest)
         m_window.hide();
     }
     CKytSettings::Instance().Resolution = 1;
+}
+
+TEST_F(TestScreenCtrl, AnInvalidProtocolLeavesNoPageBehind)
+{
+    m_protocol.Steps = {{0, 100}}; // a step of 0 s
+    EXPECT_THROW(Make(Custom), CustomProtocol::EInvalidProtocol);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_window.findChild<TTestForm *>(), nullptr);
 }
