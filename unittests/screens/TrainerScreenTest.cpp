@@ -1,12 +1,17 @@
 #include "TrainerScreenFixture.h"
 
+#include "screens/CMainCtrl.h"
 #include "screens/ChartModel.h"
 #include "screens/WorkloadStepper.h"
 
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 
+#include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -298,4 +303,77 @@ TEST_F(TrainerScreen, StartSavesTheModeAndShowsTheModesCaptions)
     EXPECT_EQ(CKytSettings::Instance().TrainingMode, 3);
     EXPECT_EQ(ctrl->Form()->TestButton()->text(), T("CKytTrainerCtrl", "_StopCaption"));
     EXPECT_FALSE(ctrl->ChooseMode()) << "no mode change while training runs";
+}
+
+namespace {
+
+// The main controller's side of the screen: settings written on request, a training
+// screen on the fixture's fakes, nothing else.
+class TrainingOnlyScreens final : public ScreenFactory
+{
+public:
+    TrainingOnlyScreens(std::function<std::unique_ptr<TrainingScreen>(CMainCtrl &)> make, std::vector<int32_t> &saved)
+        : m_make(std::move(make)), m_saved(saved)
+    {
+    }
+    std::unique_ptr<SettingsScreen> CreateSettings(const QString &) override
+    {
+        struct Recorder final : SettingsScreen
+        {
+            explicit Recorder(std::vector<int32_t> &saved) : Saved(saved) {}
+            bool Save() override
+            {
+                Saved.push_back(CKytSettings::Instance().TrainingMode);
+                return true;
+            }
+            bool ShowSettingsDialog() override { return false; }
+            void DiscardWithoutSaving() override {}
+            std::vector<int32_t> &Saved;
+        };
+        return std::make_unique<Recorder>(m_saved);
+    }
+    std::unique_ptr<SelectionScreen> CreateSelection(CMainCtrl &) override { return nullptr; }
+    std::unique_ptr<TestScreen> CreateTest(CMainCtrl &, CKytPerson *, int32_t, const CKytTestSettings &) override
+    {
+        return nullptr;
+    }
+    std::unique_ptr<AnalysisScreen> CreateAnalysis(CMainCtrl &) override { return nullptr; }
+    std::unique_ptr<TrainingScreen> CreateTraining(CMainCtrl &main) override { return m_make(main); }
+    std::optional<QString> AskPassword() override { return std::nullopt; }
+
+private:
+    std::function<std::unique_ptr<TrainingScreen>(CMainCtrl &)> m_make;
+    std::vector<int32_t> &m_saved;
+};
+
+} // namespace
+
+// START writes the mode to the settings file at once; home goes back through the main
+// controller, which deletes the screen only after the click that left it.
+TEST_F(TrainerScreen, ThroughTheMainControllerStartSavesTheModeAndHomeDeletesTheScreenLater)
+{
+    std::vector<int32_t> saved;
+    auto screens = std::make_unique<TrainingOnlyScreens>(
+        [this](CMainCtrl &main) { return std::make_unique<CKytTrainerCtrl>(&main, Seams()); }, saved);
+    CMainCtrl main(&m_window, std::move(screens));
+    CKytSettings::Instance().TrainingMode = 4;
+    main.StartTraining();
+    auto *trainer = dynamic_cast<CKytTrainerCtrl *>(main.Trainer());
+    ASSERT_NE(trainer, nullptr);
+    QPointer<TTrainerForm> form = trainer->Form();
+    ASSERT_TRUE(form->isVisible());
+    m_chosenMode = 1;
+    ASSERT_TRUE(trainer->ChooseMode());
+    saved.clear();
+    form->TestButtonClick();
+    ASSERT_TRUE(trainer->IsRunning());
+    EXPECT_EQ(saved, std::vector<int32_t>{1});
+
+    form->HomeImageClick(); // OK
+    EXPECT_EQ(main.Trainer(), nullptr);
+    EXPECT_FALSE(form.isNull()) << "still there while its click runs";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form.isNull());
+    EXPECT_EQ(m_ergometer->Sent().back(), (std::pair<std::string, int32_t>{"power", 50}));
+    EXPECT_EQ(m_ergometer->LiveBikes, 0);
 }
