@@ -48,8 +48,13 @@ fail() {
   exit 1
 }
 
+# The whole screen, or the part named by crop (WxH+X+Y: the program's window).
 shot() {
-  import -window root "$dir/$1.png"
+  if [ -n "${crop:-}" ]; then
+    import -window root -crop "$crop" +repage "$dir/$1.png"
+  else
+    import -window root "$dir/$1.png"
+  fi
 }
 
 # Waits until the program's log holds the line.
@@ -102,7 +107,7 @@ ini_value() {
 }
 
 # A scenario's own program folder, simulator and database.
-#   setup <name> <resolution>
+#   setup <name> <resolution> [verbose]   (verbose: the simulator logs every command)
 setup() {
   scenario=$1
   dir="$artifacts/$scenario"
@@ -113,7 +118,9 @@ setup() {
   "$bin/seeddb" "$dir/db/kyt.s3db"
   printf '[Settings]\r\nSerialPort=COM1\r\nResolution=%s\r\n[Database]\r\nOptional Path=%s\r\n' \
     "$2" "$dir/db/kyt.s3db" > "$dir/app/Settings.ini"
-  "$bin/ergosim" --port-dir "$dir/ports" --port COM3 --personality v11 --quiet < /dev/null \
+  local quiet=--quiet
+  [ "${3:-}" = verbose ] && quiet=""
+  "$bin/ergosim" --port-dir "$dir/ports" --port COM3 --personality v11 $quiet < /dev/null \
     > "$dir/ergosim.log" 2>&1 &
   pids+=($!)
   for _ in $(seq 50); do [ -L "$dir/ports/COM3" ] && break; sleep 0.1; done
@@ -193,7 +200,99 @@ scenario_close_picture() {
   echo "e2e: $scenario passed"
 }
 
+# The visible top-level window of the program with this size (a dialog); prints its id.
+wait_window_sized() {
+  local size=$1 id geometry
+  for _ in $(seq $((step_seconds * 10))); do
+    for id in $(xdotool search --onlyvisible --classname torvan-touch 2> /dev/null || true); do
+      geometry=$(xdotool getwindowgeometry "$id" 2> /dev/null | awk '/Geometry/ { print $2 }')
+      [ "$geometry" = "$size" ] && { echo "$id"; return 0; }
+    done
+    sleep 0.1
+  done
+  fail "no window of $size within ${step_seconds}s"
+}
+
+# Clicks at a point of a window (window coordinates).
+click_in() {
+  xdotool mousemove --window "$1" "$2" "$3" click 1
+}
+
+# Scenario 3: free training in power mode for 20 s at one resolution: the menu's training
+# button, the mode dialog, the target up by three large steps, START, 20 s of training with
+# the target on the simulator's line, STOP confirmed (50 W), home, SIGTERM; Settings.ini
+# keeps the mode.
+#   scenario_training <resolution> <width> <height>
+scenario_training() {
+  local res=$1 w=$2 h=$3
+  setup "training-${w}x$h" "$res" verbose
+  # Remembered: force; the run chooses power.
+  printf '[PreviousTraining]\r\nMode=2\r\n' >> "$dir/app/Settings.ini"
+  start_app
+  local win
+  win=$(wait_window "Torvan")
+  local position
+  position=$(xdotool getwindowgeometry "$win" | awk '/Position/ { split($2, p, ","); print "+" p[1] "+" p[2] }')
+  crop="${w}x$h$position"
+  wait_log "Main menu shown"
+  wait_log "Ergometer QX9 on COM3"
+  click_in "$win" $((w / 2)) 412
+  wait_log "Training screen shown"
+  sleep 2
+  shot 01-training-idle
+  # The mode button between the images (the page's bottom row; see TTrainerForm).
+  local image=110 gap=10 mode=260
+  [ "$w" -lt 1200 ] && mode=220
+  local wrapper=$(( (w - 4 * image - mode - 4 * gap) / 2 )) row=$((h - 157))
+  click_in "$win" $((wrapper + 2 * (image + gap) + mode / 2)) $((row + 55))
+  local dialog
+  dialog=$(wait_window_sized 641x315)
+  sleep 0.5
+  shot 02-mode-dialog
+  click_in "$dialog" 108 76 # Power [Watt]
+  for _ in $(seq 50); do xdotool search --onlyvisible --classname torvan-touch 2> /dev/null | grep -qx "$dialog" || break; sleep 0.1; done
+  local plus=$((wrapper + 2 * (image + gap) + mode + gap + image / 2))
+  for _ in 1 2 3; do click_in "$win" "$plus" $((row + 55)); sleep 0.2; done
+  # START lies on the middle of the chart.
+  click_in "$win" $((w / 2)) $((140 + (h - 310) / 2))
+  wait_log "Training started in mode 0"
+  grep -q 'power 60\\r' "$dir/ergosim.log" || sleep 1
+  grep -q 'power 60\\r' "$dir/ergosim.log" || fail "the simulator never got \"power 60\""
+  sleep 20
+  shot 03-training-20s
+  # STOP at the right of the bottom row, then OK in the question.
+  local stop=$(( (w - (4 * image + mode + 4 * gap)) / 2 - 2 * gap ))
+  [ "$stop" -gt 280 ] && stop=280
+  click_in "$win" $((w - gap - stop / 2)) $((h - 85))
+  local prompt
+  prompt=$(wait_window_sized 633x302)
+  sleep 0.5
+  shot 04-stop-question
+  click_in "$prompt" 232 209
+  wait_log "Training stopped"
+  for _ in $(seq 20); do grep -q 'power 50\\r' "$dir/ergosim.log" && break; sleep 0.1; done
+  grep -q 'power 50\\r' "$dir/ergosim.log" || fail "no 50 W after STOP"
+  sleep 0.5
+  shot 05-stopped
+  click_in "$win" $((w - 74)) 70
+  wait_log "Training screen left"
+  sleep 0.5
+  shot 06-menu-again
+  kill -TERM "$app"
+  local code=0
+  wait_exit || code=$?
+  [ "$code" = 0 ] || fail "exit code $code after SIGTERM"
+  local mode_saved
+  mode_saved=$(ini_value "$dir/app/Settings.ini" PreviousTraining Mode | tr -d '\r')
+  [ "$mode_saved" = 0 ] || fail "Settings.ini has PreviousTraining Mode=$mode_saved, expected 0"
+  cp "$dir/app/Settings.ini" "$dir/Settings-after.ini"
+  crop=""
+  echo "e2e: $scenario passed"
+}
+
 scenario_menu_settings_close
 scenario_close_picture
+scenario_training 1 1280 800
+scenario_training 0 1024 768
 cleanup
 echo "e2e: screenshots and logs in $artifacts"

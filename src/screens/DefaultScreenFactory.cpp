@@ -8,6 +8,7 @@
 #include "screens/CKytBSettingsCtrl.h"
 #include "screens/CKytSelectionCtrl.h"
 #include "screens/CKytTestCtrl.h"
+#include "screens/CKytTrainerCtrl.h"
 #include "screens/CMainCtrl.h"
 #include "screens/MessageBoxes.h"
 #include "screens/TEnterPasswordForm.h"
@@ -76,7 +77,14 @@ public:
         const TestOutcome *outcome = main.Test() ? main.Test()->Outcome() : nullptr;
         return std::make_unique<CKytAnalyzeCtrl>(&main, outcome);
     }
-    std::unique_ptr<TrainingScreen> CreateTraining(CMainCtrl &) override { return nullptr; }
+    std::unique_ptr<TrainingScreen> CreateTraining(CMainCtrl &main) override
+    {
+        if (!m_prober)
+            m_prober = std::make_shared<BackgroundBikeSource>();
+        TrainerScreenSeams seams;
+        seams.Prober = m_prober;
+        return std::make_unique<CKytTrainerCtrl>(&main, std::move(seams));
+    }
     std::optional<QString> AskPassword() override { return TEnterPasswordForm::AskPassword(); }
 
 private:

@@ -382,35 +382,21 @@ QString TTestForm::TimeAxisLabel(const QString &text)
 
 void TTestForm::ShowWorkload()
 {
-    m_workloadLabel->setText(QString::number(m_workload));
+    m_workloadLabel->setText(QString::number(m_stepper.Value()));
 }
 
 void TTestForm::SetWorkloadRange(uint32_t minimum, uint32_t maximum, uint32_t small, uint32_t medium, uint32_t big)
 {
-    if (small != 0)
-        m_small = small;
-    if (medium != 0)
-        m_medium = medium;
-    if (big != 0)
-        m_big = big;
-    if (maximum < minimum)
-        return;
-    m_minimum = minimum;
-    m_maximum = maximum;
-    uint32_t value = m_workload - m_workload % m_small;
-    value = std::clamp(value, m_minimum, m_maximum);
-    if (value != m_workload) {
-        m_workload = value;
+    if (m_stepper.SetRange(minimum, maximum, small, medium, big))
         m_changed = true;
-    }
-    ShowWorkload();
+    if (maximum >= minimum)
+        ShowWorkload();
 }
 
 bool TTestForm::SetWorkload(uint32_t value)
 {
-    if (value % m_small != 0 || value < m_minimum || value > m_maximum)
+    if (!m_stepper.Set(value))
         return false;
-    m_workload = value;
     m_changed = true;
     ShowWorkload();
     return true;
@@ -419,23 +405,21 @@ bool TTestForm::SetWorkload(uint32_t value)
 uint32_t TTestForm::TakeWorkload()
 {
     m_changed = false;
-    return m_workload;
+    return m_stepper.Value();
 }
 
 void TTestForm::IncreaseWorkload(uint32_t step)
 {
-    if (m_workload >= m_maximum)
+    if (!m_stepper.Increase(step))
         return;
-    m_workload = step > m_maximum - m_workload ? m_maximum : m_workload + step;
     m_changed = true;
     ShowWorkload();
 }
 
 void TTestForm::DecreaseWorkload(uint32_t step)
 {
-    if (m_workload <= m_minimum)
+    if (!m_stepper.Decrease(step))
         return;
-    m_workload = m_workload - m_minimum < step ? m_minimum : m_workload - step;
     m_changed = true;
     ShowWorkload();
 }
@@ -457,21 +441,21 @@ void TTestForm::DisableWorkloadButtons()
 void TTestForm::PlusImageClick(TImageButton *image)
 {
     if (image == m_bigPlus)
-        IncreaseWorkload(m_big);
+        IncreaseWorkload(m_stepper.Big());
     else if (image == m_mediumPlus)
-        IncreaseWorkload(m_medium);
+        IncreaseWorkload(m_stepper.Medium());
     else
-        IncreaseWorkload(m_small);
+        IncreaseWorkload(m_stepper.Small());
 }
 
 void TTestForm::MinusImageClick(TImageButton *image)
 {
     if (image == m_bigMinus)
-        DecreaseWorkload(m_big);
+        DecreaseWorkload(m_stepper.Big());
     else if (image == m_mediumMinus)
-        DecreaseWorkload(m_medium);
+        DecreaseWorkload(m_stepper.Medium());
     else
-        DecreaseWorkload(m_small);
+        DecreaseWorkload(m_stepper.Small());
 }
 
 void TTestForm::SmallImageMouseDown(TImageButton *image, bool plus)

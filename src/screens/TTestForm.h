@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CKytTimer.h"
+#include "screens/WorkloadStepper.h"
 
 #include <QWidget>
 
@@ -71,12 +72,12 @@ public:
     void EnableWorkloadButtons();
     void DisableWorkloadButtons();
 
-    uint32_t Workload() const { return m_workload; }
-    uint32_t WorkloadMinimum() const { return m_minimum; }
-    uint32_t WorkloadMaximum() const { return m_maximum; }
-    uint32_t SmallStep() const { return m_small; }
-    uint32_t MediumStep() const { return m_medium; }
-    uint32_t BigStep() const { return m_big; }
+    uint32_t Workload() const { return m_stepper.Value(); }
+    uint32_t WorkloadMinimum() const { return m_stepper.Minimum(); }
+    uint32_t WorkloadMaximum() const { return m_stepper.Maximum(); }
+    uint32_t SmallStep() const { return m_stepper.Small(); }
+    uint32_t MediumStep() const { return m_stepper.Medium(); }
+    uint32_t BigStep() const { return m_stepper.Big(); }
 
     // The controller's start and stop of a test. Starting does nothing once stopped.
     void StartTestTimer();
@@ -157,13 +158,7 @@ private:
     int m_repeatTicks = 0;
     std::unique_ptr<CKytTimer> m_repeatTimer;
 
-    // Stepper; steps are never 0.
-    uint32_t m_workload = 0;
-    uint32_t m_minimum = 0;
-    uint32_t m_maximum = 0;
-    uint32_t m_small = 1;
-    uint32_t m_medium = 1;
-    uint32_t m_big = 1;
+    WorkloadStepper m_stepper;
     bool m_changed = false;
 
     std::unique_ptr<CKytTimer> m_testTimer;

@@ -1,0 +1,55 @@
+// Pictures of the training page, for a person to look at. Runs only when TORVAN_SHOTS_DIR
+// names a folder: the PNGs go there.
+#include "TrainerScreenFixture.h"
+
+#include <QDir>
+
+#include <cmath>
+
+namespace {
+
+class TrainerShots : public TrainerScreenFixture
+{
+};
+
+} // namespace
+
+TEST_F(TrainerShots, TheTrainingPageAtBothResolutions)
+{
+    const QString dir = qEnvironmentVariable("TORVAN_SHOTS_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "TORVAN_SHOTS_DIR not set";
+    struct Shot
+    {
+        int32_t Resolution;
+        int32_t Mode;
+        QSize Size;
+        const char *Name;
+    };
+    for (const Shot &shot : {Shot{1, 0, {1280, 800}, "training-1280x800-power"},
+                             Shot{0, 0, {1024, 768}, "training-1024x768-power"},
+                             Shot{1, 3, {1280, 800}, "training-1280x800-vo2"},
+                             Shot{0, 1, {1024, 768}, "training-1024x768-kpm"}}) {
+        CKytSettings::Instance().Resolution = shot.Resolution;
+        CKytSettings::Instance().TrainingMode = shot.Mode;
+        m_window.resize(shot.Size);
+        auto ctrl = Make();
+        ctrl->Show();
+        m_window.grab().save(QDir(dir).filePath(QLatin1String(shot.Name) + "-idle.png"));
+        SetTarget(*ctrl, shot.Mode == 3 ? 15 : shot.Mode == 1 ? 600 : 120);
+        ctrl->Form()->TestButtonClick();
+        ASSERT_TRUE(ctrl->IsRunning());
+        for (int t = 0; t < 400; ++t) {
+            m_ergometer->Pulse = int32_t(95 + 45 * (1 - std::exp(-t / 60.0)));
+            m_ergometer->Rpm = int32_t(60 + 3 * std::sin(t / 7.0));
+            m_ergometer->Force = 42;
+            if (t == 150) {
+                ctrl->Form()->PlusImageClick(ctrl->Form()->PlusImage());
+                ctrl->Form()->PlusImageClick(ctrl->Form()->PlusMedImage());
+            }
+            Tick(*ctrl, 2);
+        }
+        EXPECT_TRUE(m_window.grab().save(QDir(dir).filePath(QLatin1String(shot.Name) + "-running.png")));
+        ctrl->Form()->StopButtonClick();
+    }
+}
