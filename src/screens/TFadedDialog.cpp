@@ -3,9 +3,11 @@
 #include "core/CKytTouchCtrl.h"
 #include "core/WidgetPlacement.h"
 #include "screens/TFadeThread.h"
+#include "screens/TPicture.h"
 #include "screens/UiFonts.h"
 
 #include <QFrame>
+#include <QLabel>
 #include <QShowEvent>
 
 namespace {
@@ -79,4 +81,20 @@ void TFadedDialog::showEvent(QShowEvent *event)
     CentreOnScreen(this);
     if (m_fade)
         m_fade->FadeIn();
+}
+
+QLabel *TFadedDialog::AddMessageFace(const QRect &messageGeometry)
+{
+    auto *icon = new TPicture(QStringLiteral("PNG_PROMPT_ICON"), m_front);
+    icon->setObjectName(QStringLiteral("Image1"));
+    icon->setGeometry(8, 8, 65, 65);
+
+    auto *message = new QLabel(m_front);
+    message->setObjectName(QStringLiteral("PromptMessageLabel"));
+    message->setGeometry(messageGeometry);
+    message->setWordWrap(true);
+    message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    message->setTextFormat(Qt::PlainText);
+    message->setFont(UiFonts::Tahoma(24));
+    return message;
 }

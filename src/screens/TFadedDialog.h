@@ -6,6 +6,7 @@
 #include <memory>
 
 class QFrame;
+class QLabel;
 class TFadeThread;
 
 // The look and the closing of the faded dialogs: a borderless window of which only two
@@ -38,6 +39,9 @@ public:
 
 protected:
     void SetEscapeResult(int result) { m_escapeResult = result; }
+    // The message dialogs' face: the dialog icon at the top left and a wrapping plain-text
+    // message label (objectName "PromptMessageLabel") at the given place on the front panel.
+    QLabel *AddMessageFace(const QRect &messageGeometry);
     void showEvent(QShowEvent *event) override;
     // Runs once the dialog has closed, after the fade-out.
     virtual void Closed() {}

@@ -1,7 +1,6 @@
 #include "screens/TPromptForm.h"
 
 #include "screens/TImageButton.h"
-#include "screens/UiFonts.h"
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -22,17 +21,7 @@ TPromptForm::TPromptForm(QWidget *owner, int32_t fadeMode)
 {
     QFrame *face = FrontPanel();
 
-    auto *icon = new TPicture(QStringLiteral("PNG_PROMPT_ICON"), face);
-    icon->setObjectName(QStringLiteral("Image1"));
-    icon->setGeometry(8, 8, 65, 65);
-
-    m_message = new QLabel(face);
-    m_message->setObjectName(QStringLiteral("PromptMessageLabel"));
-    m_message->setGeometry(88, 8, 497, 131);
-    m_message->setWordWrap(true);
-    m_message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_message->setTextFormat(Qt::PlainText);
-    m_message->setFont(UiFonts::Tahoma(24));
+    m_message = AddMessageFace(QRect(88, 8, 497, 131));
 
     m_okButton = new TImageButton(face);
     m_okButton->setObjectName(QStringLiteral("OkButton"));
