@@ -154,6 +154,7 @@ QString CKytTestCtrl::T(const char *key) const
 int CKytTestCtrl::Ask(const QString &text)
 {
     m_inPrompt = true;
+    const CMainCtrl::BusyScope busy(m_mainCtrl);
     const int answer = m_seams.Ask ? m_seams.Ask(text) : ShowPolledPrompt(text);
     m_inPrompt = false;
     return answer;
@@ -504,6 +505,8 @@ void CKytTestCtrl::StartTest()
 {
     if (!m_form || m_leaving)
         return;
+    // The connection (and the special-mode prompt) waits with the messages running.
+    const CMainCtrl::BusyScope busy(m_mainCtrl);
     if (m_started) {
         // Once a test has ended, START runs a new one: a fresh test object and fresh timers,
         // and the finished test is never saved again. The time axis starts again at 0.

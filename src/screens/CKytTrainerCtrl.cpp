@@ -304,6 +304,7 @@ bool CKytTrainerCtrl::Start()
     std::unique_ptr<Bike> bike;
     bool special = false;
     try {
+        const CMainCtrl::BusyScope busy(m_mainCtrl);
         bike = m_seams.Bikes->CreateBike(true, CKytSettings::Instance().SerialPort.toStdString());
     } catch (const std::exception &) {
         bike.reset();

@@ -25,18 +25,6 @@
 
 namespace {
 
-// Marks the controller busy for the length of a scope.
-class BusyScope
-{
-public:
-    explicit BusyScope(int &depth) : m_depth(depth) { ++m_depth; }
-    ~BusyScope() { --m_depth; }
-    BusyScope(const BusyScope &) = delete;
-    BusyScope &operator=(const BusyScope &) = delete;
-
-private:
-    int &m_depth;
-};
 
 } // namespace
 
@@ -139,7 +127,7 @@ QString CMainCtrl::DefaultDatabasePath()
 
 bool CMainCtrl::OpenDatabase()
 {
-    const BusyScope busy(m_busy);
+    const BusyScope busy(this);
     bool result = false;
     try {
         CKytSettings &settings = CKytSettings::Instance();
@@ -322,7 +310,7 @@ void CMainCtrl::ShowSettings()
 {
     if (m_tearingDown || !m_settings)
         return;
-    const BusyScope busy(m_busy);
+    const BusyScope busy(this);
     m_settings->ShowSettingsDialog();
     CKytConsoleLogger::Instance().WriteLine(QStringLiteral("Settings dialog closed"));
     // The language may have changed.

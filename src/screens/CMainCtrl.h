@@ -78,6 +78,29 @@ public:
     // under that operation.
     bool IsBusy() const { return m_busy > 0; }
 
+    // Held by an operation that waits in a nested event loop (a dialog, a polled prompt,
+    // START's connection to the ergometer): a close request that comes meanwhile waits
+    // for the scope to end instead of deleting the screen under the waiting operation.
+    class BusyScope
+    {
+    public:
+        explicit BusyScope(CMainCtrl *main) : m_main(main)
+        {
+            if (m_main)
+                ++m_main->m_busy;
+        }
+        ~BusyScope()
+        {
+            if (m_main)
+                --m_main->m_busy;
+        }
+        BusyScope(const BusyScope &) = delete;
+        BusyScope &operator=(const BusyScope &) = delete;
+
+    private:
+        CMainCtrl *m_main;
+    };
+
     // The model text for the menu's head line from an ergometer's identity text (see
     // ShowBikeModel).
     static QString ModelHeadline(const QString &identity);

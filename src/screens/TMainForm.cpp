@@ -9,6 +9,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QShowEvent>
+#include <QDialog>
+#include <QThread>
 #include <QTimer>
 
 TMainForm::TMainForm(std::unique_ptr<ScreenFactory> factory)
@@ -70,12 +72,15 @@ void TMainForm::FormShow()
 
 void TMainForm::closeEvent(QCloseEvent *event)
 {
-    if (m_mainCtrl && m_mainCtrl->IsBusy()) {
-        // A close request (a signal, the window system) while a modal dialog of the
-        // controller is open: end that dialog first and close once it has returned.
+    // A close request (a signal, the window system) while an operation waits in a nested
+    // event loop (a modal dialog, a polled prompt, START's connection): end the dialogs
+    // as their Escape would and close once that operation has returned.
+    if (m_mainCtrl && (m_mainCtrl->IsBusy() || QThread::currentThread()->loopLevel() > 1)) {
         event->ignore();
-        if (QWidget *modal = QApplication::activeModalWidget())
-            modal->close();
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (auto *dialog = qobject_cast<QDialog *>(window); dialog && dialog->isVisible())
+                dialog->reject();
+        }
         QTimer::singleShot(50, this, [this] { close(); });
         return;
     }

@@ -12,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -352,4 +353,22 @@ TEST(StartupTexts, EveryKeyTheStartAndTheMenuLookUpIsInTheLanguageFile)
     // The folder question is a format with one text argument.
     EXPECT_EQ(texts.GetText(QStringLiteral("MainCtrl"), QStringLiteral("_DirectoryDoesntExist")).count(QLatin1Char('%')),
               1);
+}
+
+TEST_F(Startup, CloseWhileAScreenWaitsInANestedLoopComesAfterTheWait)
+{
+    Start();
+    ASSERT_TRUE(WaitForMenu());
+    QDialog prompt; // stands for the prompt the screen polls
+    prompt.show();
+    {
+        const CMainCtrl::BusyScope busy(Ctrl());
+        m_form->close();
+        // The prompt is ended as its Escape would end it; nothing is deleted under the wait.
+        EXPECT_FALSE(prompt.isVisible());
+        EXPECT_FALSE(ProcessEventsUntil([&] { return m_form->MainCtrl() == nullptr; }, std::chrono::milliseconds(300)));
+        EXPECT_TRUE(m_form->isVisible());
+    }
+    EXPECT_TRUE(ProcessEventsUntil([&] { return m_form->MainCtrl() == nullptr; }, std::chrono::seconds(5)));
+    EXPECT_FALSE(m_form->isVisible());
 }
