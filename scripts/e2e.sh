@@ -290,8 +290,50 @@ scenario_training() {
   echo "e2e: $scenario passed"
 }
 
+# Scenario 4: the settings dialog changes the units and the language (a second language
+# file beside the first), the menu comes back in that language, and after SIGTERM
+# Settings.ini holds both.
+scenario_settings_units_language() {
+  setup settings-units-language 1
+  sed -e 's|<TrainingBitBtn>TRAINING</TrainingBitBtn>|<TrainingBitBtn>FIXTURE TRAINING</TrainingBitBtn>|' \
+    -e 's|<FunctionLabel>Choose what to do</FunctionLabel>|<FunctionLabel>Fixture language: choose</FunctionLabel>|' \
+    "$dir/app/Languages/English.xml" > "$dir/app/Languages/Fixture.xml"
+  start_app
+  wait_log "Main menu shown"
+  wait_log "Ergometer QX9 on COM3"
+  sleep 0.5
+  xdotool mousemove 1010 412 click 1
+  # The dialog fills the 1280 x 800 screen.
+  sleep 2
+  shot 01-settings
+  xdotool mousemove 975 175 click 1 # US units
+  xdotool mousemove 770 385 click 1 # the language list
+  sleep 0.5
+  shot 02-language-list
+  xdotool key Down Return
+  sleep 0.5
+  shot 03-changed
+  xdotool mousemove 490 735 click 1 # SAVE
+  wait_log "Settings dialog closed"
+  sleep 0.5
+  shot 04-menu-in-fixture-language
+  kill -TERM "$app"
+  local code=0
+  wait_exit || code=$?
+  [ "$code" = 0 ] || fail "exit code $code after SIGTERM"
+  local units language
+  units=$(ini_value "$dir/app/Settings.ini" Settings Units | tr -d '\r')
+  language=$(ini_value "$dir/app/Settings.ini" Settings Language | tr -d '\r')
+  # Units=1 is metric, 0 imperial.
+  [ "$units" = 0 ] || fail "Settings.ini has Units=$units, expected 0 (US)"
+  [ "$language" = Fixture.xml ] || fail "Settings.ini has Language=$language, expected Fixture.xml"
+  cp "$dir/app/Settings.ini" "$dir/Settings-after.ini"
+  echo "e2e: $scenario passed"
+}
+
 scenario_menu_settings_close
 scenario_close_picture
+scenario_settings_units_language
 scenario_training 1 1280 800
 scenario_training 0 1024 768
 cleanup
