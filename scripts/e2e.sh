@@ -290,8 +290,107 @@ scenario_training() {
   echo "e2e: $scenario passed"
 }
 
+# Scenario 4: the settings dialog changes the units and the language (a second language
+# file beside the first), the menu comes back in that language, and after SIGTERM
+# Settings.ini holds both.
+scenario_settings_units_language() {
+  setup settings-units-language 1
+  sed -e 's|<TrainingBitBtn>TRAINING</TrainingBitBtn>|<TrainingBitBtn>FIXTURE TRAINING</TrainingBitBtn>|' \
+    -e 's|<FunctionLabel>Choose what to do</FunctionLabel>|<FunctionLabel>Fixture language: choose</FunctionLabel>|' \
+    "$dir/app/Languages/English.xml" > "$dir/app/Languages/Fixture.xml"
+  start_app
+  wait_log "Main menu shown"
+  wait_log "Ergometer QX9 on COM3"
+  sleep 0.5
+  xdotool mousemove 1010 412 click 1
+  # The dialog fills the 1280 x 800 screen.
+  sleep 2
+  shot 01-settings
+  xdotool mousemove 975 175 click 1 # US units
+  xdotool mousemove 770 385 click 1 # the language list
+  sleep 0.5
+  shot 02-language-list
+  xdotool key Down Return
+  sleep 0.5
+  shot 03-changed
+  xdotool mousemove 490 735 click 1 # SAVE
+  wait_log "Settings dialog closed"
+  sleep 0.5
+  shot 04-menu-in-fixture-language
+  kill -TERM "$app"
+  local code=0
+  wait_exit || code=$?
+  [ "$code" = 0 ] || fail "exit code $code after SIGTERM"
+  local units language
+  units=$(ini_value "$dir/app/Settings.ini" Settings Units | tr -d '\r')
+  language=$(ini_value "$dir/app/Settings.ini" Settings Language | tr -d '\r')
+  # Units=1 is metric, 0 imperial.
+  [ "$units" = 0 ] || fail "Settings.ini has Units=$units, expected 0 (US)"
+  [ "$language" = Fixture.xml ] || fail "Settings.ini has Language=$language, expected Fixture.xml"
+  cp "$dir/app/Settings.ini" "$dir/Settings-after.ini"
+  echo "e2e: $scenario passed"
+}
+
+# Scenario 5: the road of one test: AEROBIC TEST, the manual protocol, the seeded person
+# created last, the settings page, 30 s of a manual test, STOP and its question, the save,
+# the analysis and its printed report as a PDF file (TORVAN_REPORT_PDF).
+scenario_test_road() {
+  setup test-road 1
+  # Everything after the menu is reached by the places of the pages' controls at 1280 x 800.
+  export TORVAN_REPORT_PDF="$dir/report.pdf"
+  start_app
+  wait_log "Main menu shown"
+  wait_log "Ergometer QX9 on COM3"
+  sleep 0.5
+  xdotool mousemove 270 412 click 1 # AEROBIC TEST
+  sleep 1.5
+  shot 01-protocols
+  xdotool mousemove 980 483 click 1 # MANUAL
+  sleep 1.5
+  shot 02-persons
+  xdotool mousemove 700 170 click 1 # the person created last: the settings page
+  sleep 1.5
+  shot 03-settings
+  xdotool mousemove 1210 745 click 1 # proceed: the test page
+  sleep 3
+  shot 04-test-page
+  xdotool mousemove 1120 714 click 1 # START
+  sleep 31
+  shot 05-test-30s
+  xdotool mousemove 1120 714 click 1 # STOP
+  sleep 1.5
+  shot 06-stop-question
+  xdotool mousemove 555 458 click 1 # OK: saved
+  sleep 2
+  shot 07-analysis-question
+  xdotool mousemove 555 458 click 1 # OK: the analysis
+  sleep 3
+  shot 08-analysis
+  xdotool mousemove 1208 193 click 1 # the printer picture
+  for _ in $(seq $((step_seconds * 10))); do [ -s "$dir/report.pdf" ] && break; sleep 0.1; done
+  [ -s "$dir/report.pdf" ] || fail "no report.pdf after printing"
+  sleep 1
+  if command -v pdftoppm > /dev/null; then
+    pdftoppm -r 60 -png -f 1 -l 1 "$dir/report.pdf" "$dir/09-report"
+  fi
+  xdotool mousemove 779 726 click 1 # Main menu
+  sleep 1.5
+  shot 10-menu-again
+  unset TORVAN_REPORT_PDF
+  local rows
+  rows=$(python3 -c 'import sqlite3, sys; print(sqlite3.connect(sys.argv[1]).execute("SELECT COUNT(*) FROM Torvan551ManualTests").fetchone()[0])' "$dir/db/kyt.s3db")
+  [ "$rows" = 1 ] || fail "the database holds $rows manual tests, expected 1"
+  kill -TERM "$app"
+  local code=0
+  wait_exit || code=$?
+  [ "$code" = 0 ] || fail "exit code $code after SIGTERM"
+  echo "e2e: $scenario passed"
+}
+
 scenario_menu_settings_close
 scenario_close_picture
+scenario_settings_units_language
+scenario_test_road
 scenario_training 1 1280 800
 scenario_training 0 1024 768
 cleanup
