@@ -2,6 +2,7 @@
 
 #include "core/CKytSettings.h"
 
+#include "screens/PagePanels.h"
 #include "screens/ChartView.h"
 #include "screens/TFadeThread.h"
 #include "screens/TImageButton.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-const QColor kPageColour(0xD6, 0xE3, 0xF4);
 const QColor kLime(0x00, 0xFF, 0x00);
 constexpr int kTopHeight = 121;
 constexpr int kBottomHeight = 146;
@@ -29,14 +29,6 @@ constexpr int kButtonHeight = 131;
 constexpr int kKindChartHeight = 265;
 constexpr int kImageSize = 128;
 constexpr int kMargin = 16;
-
-QFrame *MakePanel(QWidget *parent, const char *name)
-{
-    auto *panel = new QFrame(parent);
-    panel->setObjectName(QLatin1String(name));
-    panel->setFrameShape(QFrame::NoFrame);
-    return panel;
-}
 
 QLabel *MakeLabel(QWidget *parent, const char *name)
 {
@@ -94,7 +86,7 @@ TAnalyzeForm::TAnalyzeForm(QWidget *owner, TAnalyzeFormController *controller)
     setObjectName(QStringLiteral("AnalyzeForm"));
     setAutoFillBackground(true);
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, kPageColour);
+    palette.setColor(QPalette::Window, PageColour());
     setPalette(palette);
     setFont(UiFonts::Calibri(16));
 
@@ -160,7 +152,7 @@ ChartView *TAnalyzeForm::MakeChart(const char *name, bool timeAxis)
     auto *view = new ChartView(m_chartArea);
     view->setObjectName(QLatin1String(name));
     ChartModel &chart = view->Model();
-    chart.SetColour(kPageColour);
+    chart.SetColour(PageColour());
     chart.SetLegendVisible(false);
     chart.LeftAxis().SetMinMax(0, 220);
     if (timeAxis) {

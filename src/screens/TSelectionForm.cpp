@@ -3,6 +3,7 @@
 #include "core/CKytGroup.h"
 #include "core/CKytSettings.h"
 #include "core/TextCtrl.h"
+#include "screens/PagePanels.h"
 #include "screens/CKytSelectionCtrl.h"
 #include "screens/TCaptionButton.h"
 #include "screens/TFadeThread.h"
@@ -75,13 +76,6 @@ public:
         QStyledItemDelegate::paint(painter, inset, index);
     }
 };
-
-QFrame *MakePanel(QWidget *parent, const char *name)
-{
-    auto *panel = new QFrame(parent);
-    panel->setObjectName(QLatin1String(name));
-    return panel;
-}
 
 QLabel *MakeLabel(QWidget *parent, const char *name, const char *caption, int pixelSize, bool bold = false)
 {

@@ -2,6 +2,7 @@
 
 #include "core/CKytSettings.h"
 #include "core/TorvanVersion.h"
+#include "screens/PagePanels.h"
 #include "screens/CKytBSettingsCtrl.h"
 
 #include <QButtonGroup>
@@ -25,14 +26,6 @@ constexpr int kWrapperHeight = 500;
 constexpr int kRowHeight = 80;
 constexpr int kRowStep = 105;
 constexpr int kFieldLeft = 320;
-
-QFrame *MakePanel(QWidget *parent, const char *name)
-{
-    auto *panel = new QFrame(parent);
-    panel->setObjectName(QLatin1String(name));
-    panel->setFrameShape(QFrame::NoFrame);
-    return panel;
-}
 
 QLabel *MakeLabel(QWidget *parent, const char *name, const char *text)
 {

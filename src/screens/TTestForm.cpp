@@ -3,6 +3,7 @@
 #include "core/CKytSettings.h"
 #include "core/TextCtrl.h"
 
+#include "screens/PagePanels.h"
 #include "screens/ChartModel.h"
 #include "screens/ChartView.h"
 #include "screens/TFadeThread.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-const QColor kPageColour(0xD6, 0xE3, 0xF4);
 constexpr int kTopHeight = 150;
 constexpr int kBottomHeight = 150;
 constexpr int kImageSize = 128;
@@ -35,14 +35,6 @@ constexpr uint32_t kInstructionSeconds = 30;
 QFont PageFont(int pixels, bool bold = false)
 {
     return UiFonts::Calibri(pixels, bold);
-}
-
-QFrame *MakePanel(QWidget *parent, const char *name)
-{
-    auto *panel = new QFrame(parent);
-    panel->setObjectName(QLatin1String(name));
-    panel->setFrameShape(QFrame::NoFrame);
-    return panel;
 }
 
 // The button shows "<pictures>_UP", and "<pictures>_DOWN" while pressed.
@@ -81,7 +73,7 @@ TTestForm::TTestForm(QWidget *owner, TTestFormController *controller, std::share
     setObjectName(QStringLiteral("TestForm"));
     setAutoFillBackground(true);
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, kPageColour);
+    palette.setColor(QPalette::Window, PageColour());
     setPalette(palette);
     setFont(PageFont(16));
 
@@ -159,7 +151,7 @@ void TTestForm::BuildChart()
     m_chart = new ChartView(this);
     m_chart->setObjectName(QStringLiteral("TestChart"));
     ChartModel &chart = m_chart->Model();
-    chart.SetColour(kPageColour);
+    chart.SetColour(PageColour());
     chart.SetLegendVisible(false);
     chart.BottomAxis().SetMinMax(0, 480);
     chart.BottomAxis().SetIncrement(60);

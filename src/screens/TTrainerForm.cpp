@@ -1,6 +1,7 @@
 #include "screens/TTrainerForm.h"
 
 #include "core/CKytSettings.h"
+#include "screens/PagePanels.h"
 #include "screens/ChartModel.h"
 #include "screens/ChartView.h"
 #include "screens/TImageButton.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-const QColor kPageColour(0xD6, 0xE3, 0xF4);
 constexpr int kTopHeight = 140;
 constexpr int kBottomHeight = 170;
 constexpr int kImageSize = 110;
@@ -25,14 +25,6 @@ constexpr int kGap = 10;
 constexpr int kModeWidth = 260;
 constexpr int kStepLabelHeight = 34;
 constexpr int kStartWidth = 300;
-
-QFrame *MakePanel(QWidget *parent, const char *name)
-{
-    auto *panel = new QFrame(parent);
-    panel->setObjectName(QLatin1String(name));
-    panel->setFrameShape(QFrame::NoFrame);
-    return panel;
-}
 
 TImageButton *MakeImage(QWidget *parent, const char *name, const char *pictures, int size)
 {
@@ -87,7 +79,7 @@ TTrainerForm::TTrainerForm(QWidget *owner, TTrainerFormController *controller, s
     setObjectName(QStringLiteral("TrainerForm"));
     setAutoFillBackground(true);
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, kPageColour);
+    palette.setColor(QPalette::Window, PageColour());
     setPalette(palette);
     setFont(UiFonts::Calibri(16));
 
@@ -158,7 +150,7 @@ void TTrainerForm::BuildChart()
     m_chart = new ChartView(this);
     m_chart->setObjectName(QStringLiteral("TestChart"));
     ChartModel &chart = m_chart->Model();
-    chart.SetColour(kPageColour);
+    chart.SetColour(PageColour());
     chart.SetLegendVisible(false);
     chart.BottomAxis().SetMinMax(0, 720);
     chart.BottomAxis().SetIncrement(60);

@@ -2,38 +2,13 @@
 
 #include "core/UiHandoff.h"
 #include "ergometer/Bike.h"
-#include "ergometer/Torvan447E.h"
-#include "ergometer/TorvanFactory.h"
 
 #include <QCoreApplication>
 
 #include <chrono>
 
-namespace {
-
-class FactoryDevices final : public BikeSource
-{
-public:
-    std::unique_ptr<Bike> CreateBike(bool mustConnect, const std::string &portName) override
-    {
-        return TorvanFactory::Instance().CreateBike(mustConnect, portName);
-    }
-    bool IsConnected(const Bike &bike) const override
-    {
-        const auto *device = dynamic_cast<const Torvan447E *>(&bike);
-        return device && device->connected;
-    }
-    bool IsSpecialMode(const Bike &bike) const override
-    {
-        const auto *device = dynamic_cast<const Torvan447E *>(&bike);
-        return device && device->specialMode;
-    }
-};
-
-} // namespace
-
 BackgroundBikeSource::BackgroundBikeSource(std::shared_ptr<BikeSource> devices)
-    : m_devices(devices ? std::move(devices) : std::make_shared<FactoryDevices>())
+    : m_devices(devices ? std::move(devices) : MakeFactoryBikeSource())
     , m_handoff(std::make_unique<UiHandoff>())
     , m_waitTurn([] {
         QCoreApplication::processEvents(QEventLoop::AllEvents);

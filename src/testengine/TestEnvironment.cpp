@@ -16,6 +16,7 @@ public:
     bool IsSpecialMode(const Bike &) const override { return false; }
 };
 
+
 // The ergometer on the port, through the device factory.
 class FactoryBikeSource final : public BikeSource
 {
@@ -69,12 +70,17 @@ public:
 
 TestEnvironment &ProcessEnvironment()
 {
-    static TestEnvironment environment{std::make_shared<FactoryBikeSource>(), nullptr, nullptr,
+    static TestEnvironment environment{MakeFactoryBikeSource(), nullptr, nullptr,
                                        std::make_shared<TerminalBeeper>()};
     return environment;
 }
 
 } // namespace
+
+std::shared_ptr<BikeSource> MakeFactoryBikeSource()
+{
+    return std::make_shared<FactoryBikeSource>();
+}
 
 TestEnvironment TestEnvironment::Process()
 {

@@ -21,6 +21,9 @@ public:
     virtual bool IsSpecialMode(const Bike &bike) const = 0;
 };
 
+// The ergometer on the port, made through the device factory (on the calling thread).
+std::shared_ptr<BikeSource> MakeFactoryBikeSource();
+
 // The OK/Cancel prompt: shows the translated text of (context, key) and waits for the
 // answer while the application keeps processing its messages.
 class TestPrompt

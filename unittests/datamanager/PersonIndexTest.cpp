@@ -2,9 +2,8 @@
 // file can be written, reused afterwards, and never a reason for an attachment
 // to fail or wait.
 #include "DataManagerFixture.h"
+#include "support/WithoutFileOverride.h"
 
-#include <linux/capability.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,33 +26,6 @@ std::string QueryPlan(const std::string &path, const std::string &sql)
     sqlite3_finalize(st);
     return plan;
 }
-
-// Without CAP_DAC_OVERRIDE on this thread, so that a file without write
-// permission is read-only for a test run as root too.
-class WithoutFileOverride
-{
-public:
-    WithoutFileOverride()
-    {
-        if (syscall(SYS_capget, &m_header, m_saved) != 0)
-            return;
-        __user_cap_data_struct reduced[2] = {m_saved[0], m_saved[1]};
-        reduced[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
-        m_dropped = syscall(SYS_capset, &m_header, reduced) == 0;
-    }
-    ~WithoutFileOverride()
-    {
-        if (m_dropped)
-            syscall(SYS_capset, &m_header, m_saved);
-    }
-    WithoutFileOverride(const WithoutFileOverride &) = delete;
-    WithoutFileOverride &operator=(const WithoutFileOverride &) = delete;
-
-private:
-    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct m_saved[2]{};
-    bool m_dropped = false;
-};
 
 // Another process holding the file's write lock (an open write transaction)
 // until the object goes.
