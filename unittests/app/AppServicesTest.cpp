@@ -1,3 +1,4 @@
+#include "support/EventLoopWait.h"
 #include "app/ApplicationSeams.h"
 #include "app/AudioBeeper.h"
 #include "app/CrashReport.h"
@@ -40,19 +41,6 @@ double MeasuredFrequency(const std::vector<int16_t> &samples, int sampleRate)
     return rising / (double(samples.size()) / sampleRate);
 }
 
-bool ProcessUntil(const std::function<bool()> &done, int ms = 5000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
-}
-
 } // namespace
 
 TEST(Beeper, ToneIsThousandHertzForTwoHundredMilliseconds)
@@ -88,7 +76,7 @@ TEST(Beeper, BeepReturnsAtOnceWithOrWithoutAudioDevice)
     for (int i = 0; i < 3; ++i)
         beeper.Beep(); // a beep while one plays starts it again
     EXPECT_LT(clock.elapsed(), 150);
-    ProcessUntil([] { return false; }, 300);
+    ProcessUntil([] { return false; }, std::chrono::milliseconds(300));
 }
 
 TEST(TerminationSignals, EachSignalArrivesOnTheEventLoop)

@@ -70,7 +70,7 @@ TEST_P(MainMenuModels, TheErgometerOnCom3IsShownAndBecomesTheSerialPort)
     ergometers.Add("COM3", config);
     Start();
     ASSERT_TRUE(WaitForMenu());
-    ASSERT_TRUE(ProcessEventsUntil([&] { return Menu()->HeadLabel()->text() == QString::fromLatin1(c.headline); },
+    ASSERT_TRUE(ProcessUntil([&] { return Menu()->HeadLabel()->text() == QString::fromLatin1(c.headline); },
                                    std::chrono::seconds(20)))
         << "head line: " << Menu()->HeadLabel()->text().toStdString();
     EXPECT_FALSE(Menu()->HeadLabel()->text().contains(QLatin1Char('\r')));
@@ -81,7 +81,7 @@ TEST_P(MainMenuModels, TheErgometerOnCom3IsShownAndBecomesTheSerialPort)
     EXPECT_TRUE(Menu()->SearchThread()->IsPaused());
     Ctrl()->GoHome();
     EXPECT_TRUE(Menu()->IsPolling());
-    ASSERT_TRUE(ProcessEventsUntil([&] { return !Menu()->SearchThread()->IsPaused(); }));
+    ASSERT_TRUE(ProcessUntil([&] { return !Menu()->SearchThread()->IsPaused(); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, MainMenuModels,

@@ -35,13 +35,13 @@ TEST_P(Screenshots, SplashAndMenu)
     ergometers.Add("COM3");
     Start();
     // The splash once the search has found the ergometer, before the database result.
-    ASSERT_TRUE(ProcessEventsUntil([&] {
+    ASSERT_TRUE(ProcessUntil([&] {
         auto *label = Splash() ? Splash()->findChild<QLabel *>(QStringLiteral("ConnectionLabel")) : nullptr;
         return label && label->text().endsWith(QStringLiteral(" OK"));
     }));
     m_form->grab().save(dir + QStringLiteral("/splash-%1.png").arg(size));
     ASSERT_TRUE(WaitForMenu());
-    ASSERT_TRUE(ProcessEventsUntil([&] {
+    ASSERT_TRUE(ProcessUntil([&] {
         return Menu()->HeadLabel()->text() == QStringLiteral("QX9") && Menu()->FadeThread()->Done;
     }));
     m_form->grab().save(dir + QStringLiteral("/menu-%1.png").arg(size));

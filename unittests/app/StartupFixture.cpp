@@ -16,19 +16,6 @@
 #include <QFile>
 #include <QThread>
 
-bool ProcessEventsUntil(const std::function<bool()> &done, std::chrono::milliseconds within)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > within.count())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
-}
-
 void StartupFixture::SetUp()
 {
     m_previousFolder = QDir::currentPath();
@@ -69,7 +56,7 @@ void StartupFixture::Start()
 
 bool StartupFixture::WaitForMenu(std::chrono::milliseconds within)
 {
-    return ProcessEventsUntil([this] { return Ctrl() && Menu() != nullptr; }, within);
+    return ProcessUntil([this] { return Ctrl() && Menu() != nullptr; }, within);
 }
 
 CMainCtrl *StartupFixture::Ctrl() const

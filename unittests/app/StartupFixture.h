@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/EventLoopWait.h"
+
 #include "FakeScreens.h"
 
 #include "support/RecordingMessageBoxes.h"
@@ -56,5 +58,3 @@ private:
     QString m_previousFolder;
 };
 
-bool ProcessEventsUntil(const std::function<bool()> &done,
-                        std::chrono::milliseconds within = std::chrono::seconds(15));

@@ -75,7 +75,7 @@ TEST_F(Startup, PlainFileReachesTheMenuWhichLooksForAnErgometer)
     EXPECT_TRUE(Menu()->IsPolling());
     EXPECT_EQ(LabelText(Menu(), "AerobicTestBitBtn"), "AEROBIC TEST");
     // No ergometer on this machine's (empty) port folder.
-    ASSERT_TRUE(ProcessEventsUntil(
+    ASSERT_TRUE(ProcessUntil(
         [&] { return Menu()->HeadLabel()->text() == QStringLiteral("Looking for ergometer..."); }));
     EXPECT_EQ(CKytSettings::Instance().SerialPort, QStringLiteral("COM1"));
     EXPECT_TRUE(m_boxes.shown.empty());
@@ -140,14 +140,14 @@ TEST_F(Startup, WrongOrCancelledPasswordEndsTheProgramBeforeAnyResult)
         m_pendingScreens = std::make_unique<FakeScreens>(m_log);
         m_pendingScreens->Password = typed;
         Start();
-        ASSERT_TRUE(ProcessEventsUntil([&] { return m_quitRequests > 0; }));
+        ASSERT_TRUE(ProcessUntil([&] { return m_quitRequests > 0; }));
         ASSERT_EQ(m_boxes.shown.size(), 1u);
         EXPECT_EQ(m_boxes.shown[0].icon, MessageBoxes::Icon::Critical);
         EXPECT_EQ(m_boxes.shown[0].text,
                   TextCtrl::Instance().GetText(QStringLiteral("MainCtrl"), QStringLiteral("_WrongPassword")));
         EXPECT_EQ(m_boxes.shown[0].title, QApplication::applicationDisplayName());
         // No result on the splash and no menu: the program ends from here.
-        ProcessEventsUntil([] { return false; }, std::chrono::milliseconds(800));
+        ProcessUntil([] { return false; }, std::chrono::milliseconds(800));
         EXPECT_EQ(LabelText(Splash(), "DatabaseLabel"), "Database connection...");
         EXPECT_EQ(Menu(), nullptr);
     }
@@ -159,13 +159,13 @@ TEST_F(Startup, MissingFolderRefusedEndsTheProgram)
     CKytSettings::Instance().SetDatabasePath(path);
     m_boxes.answer = QMessageBox::No;
     Start();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return m_quitRequests > 0; }));
+    ASSERT_TRUE(ProcessUntil([&] { return m_quitRequests > 0; }));
     ASSERT_EQ(m_boxes.shown.size(), 1u);
     EXPECT_EQ(m_boxes.shown[0].icon, MessageBoxes::Icon::Question);
     EXPECT_EQ(m_boxes.shown[0].title, QStringLiteral("Create folder"));
     EXPECT_EQ(m_boxes.shown[0].text, QStringLiteral("The database folder %1 does not exist. Create it?")
                                          .arg(QFileInfo(path).absolutePath()));
-    ProcessEventsUntil([] { return false; }, std::chrono::milliseconds(800));
+    ProcessUntil([] { return false; }, std::chrono::milliseconds(800));
     EXPECT_EQ(Menu(), nullptr);
     EXPECT_FALSE(QDir(FolderPath(QStringLiteral("new"))).exists());
 }
@@ -181,7 +181,7 @@ TEST_F(Startup, CloseRequestDuringTheFolderQuestionWaitsForItsAnswer)
         closedMeanwhile = Ctrl() == nullptr;
     };
     Start();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return Ctrl() == nullptr; }));
+    ASSERT_TRUE(ProcessUntil([&] { return Ctrl() == nullptr; }));
     EXPECT_FALSE(closedMeanwhile);
     // The opening finished before the controller went, and the file was written.
     EXPECT_TRUE(QFile::exists(FolderPath(QStringLiteral("new/kyt.s3db"))));
@@ -366,9 +366,9 @@ TEST_F(Startup, CloseWhileAScreenWaitsInANestedLoopComesAfterTheWait)
         m_form->close();
         // The prompt is ended as its Escape would end it; nothing is deleted under the wait.
         EXPECT_FALSE(prompt.isVisible());
-        EXPECT_FALSE(ProcessEventsUntil([&] { return m_form->MainCtrl() == nullptr; }, std::chrono::milliseconds(300)));
+        EXPECT_FALSE(ProcessUntil([&] { return m_form->MainCtrl() == nullptr; }, std::chrono::milliseconds(300)));
         EXPECT_TRUE(m_form->isVisible());
     }
-    EXPECT_TRUE(ProcessEventsUntil([&] { return m_form->MainCtrl() == nullptr; }, std::chrono::seconds(5)));
+    EXPECT_TRUE(ProcessUntil([&] { return m_form->MainCtrl() == nullptr; }, std::chrono::seconds(5)));
     EXPECT_FALSE(m_form->isVisible());
 }
