@@ -82,6 +82,17 @@ std::vector<double> AxisTicks(const ChartModel &chart, ChartAxisId id, const Cha
     return ChartRenderer::Ticks(drawable.Min, drawable.Max, chart.Axis(id).Increment(), pixels, spacing);
 }
 
+// A label callback may give neighbouring ticks the same text (minutes on a time axis
+// shorter than a minute); the repeats say nothing and are left blank.
+QString RepeatedLabelBlank(const QString &text, QString &previous)
+{
+    if (!text.isEmpty() && text == previous)
+        return QString();
+    if (!text.isEmpty())
+        previous = text;
+    return text;
+}
+
 bool AxisShown(const ChartModel &chart, ChartAxisId axis)
 {
     return chart.Axis(axis).Visible();
@@ -488,10 +499,11 @@ void ChartRenderer::Paint(const ChartModel &chart, QPainter &painter, const QRec
         painter.setPen(axisPen);
         painter.drawLine(plot.topLeft(), plot.bottomLeft());
         double widest = 0;
+        QString previous;
         for (double v : layout.LeftTicks) {
             const double y = layout.MapY(ChartAxisId::Left, v);
             painter.drawLine(QPointF(plot.left() - kTick, y), QPointF(plot.left(), y));
-            const QString text = chart.AxisLabel(ChartAxisId::Left, v);
+            const QString text = RepeatedLabelBlank(chart.AxisLabel(ChartAxisId::Left, v), previous);
             widest = std::max(widest, fm.horizontalAdvance(text));
             painter.drawText(QRectF(rect.left(), y - labelH / 2, plot.left() - kTick - 3 - rect.left(), labelH),
                              Qt::AlignRight | Qt::AlignVCenter, text);
@@ -512,10 +524,11 @@ void ChartRenderer::Paint(const ChartModel &chart, QPainter &painter, const QRec
         painter.setPen(axisPen);
         painter.drawLine(plot.topRight(), plot.bottomRight());
         double widest = 0;
+        QString previous;
         for (double v : layout.RightTicks) {
             const double y = layout.MapY(ChartAxisId::Right, v);
             painter.drawLine(QPointF(plot.right(), y), QPointF(plot.right() + kTick, y));
-            const QString text = chart.AxisLabel(ChartAxisId::Right, v);
+            const QString text = RepeatedLabelBlank(chart.AxisLabel(ChartAxisId::Right, v), previous);
             widest = std::max(widest, fm.horizontalAdvance(text));
             painter.drawText(QRectF(plot.right() + kTick + 3, y - labelH / 2, rect.right() - plot.right(), labelH),
                              Qt::AlignLeft | Qt::AlignVCenter, text);
@@ -536,10 +549,11 @@ void ChartRenderer::Paint(const ChartModel &chart, QPainter &painter, const QRec
     if (chart.BottomAxis().Visible()) {
         painter.setPen(axisPen);
         painter.drawLine(plot.bottomLeft(), plot.bottomRight());
+        QString previous;
         for (double v : layout.BottomTicks) {
             const double x = layout.MapX(v);
             painter.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + kTick));
-            const QString text = chart.AxisLabel(ChartAxisId::Bottom, v);
+            const QString text = RepeatedLabelBlank(chart.AxisLabel(ChartAxisId::Bottom, v), previous);
             if (text.isEmpty())
                 continue;
             const double w = fm.horizontalAdvance(text) + 4;

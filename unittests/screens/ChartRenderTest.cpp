@@ -191,6 +191,39 @@ TEST(ChartRender, APdfPageHoldsTheAxisLabelsAsText)
     EXPECT_TRUE(found) << text.toStdString();
 }
 
+TEST(ChartRender, NeighbouringTicksWithTheSameLabelShowItOnce)
+{
+    // A test of 30 s on a minutes axis: every tick reads "0"; the repeats are left out.
+    TempDir dir;
+    const QString path = dir.File("short.pdf");
+    ChartModel chart;
+    chart.BottomAxis().SetMinMax(0, 30);
+    chart.BottomAxis().SetIncrement(60);
+    chart.LeftAxis().SetMinMax(0, 200);
+    chart.SetOnGetAxisLabel([](ChartAxisId axis, double value, const QString &text) {
+        return axis == ChartAxisId::Bottom ? QString::number(static_cast<int>(value / 60)) : text;
+    });
+    {
+        QPdfWriter writer(path);
+        writer.setResolution(600);
+        QPainter painter(&writer);
+        ChartRenderer::RenderInto(chart, painter, QRectF(0, 0, writer.width(), writer.height() / 2.0),
+                                  QSizeF(800, 400), Qt::white);
+    }
+    QProcess pdftotext;
+    pdftotext.start("pdftotext", {"-layout", path, "-"});
+    ASSERT_TRUE(pdftotext.waitForFinished(30000));
+    const QStringList lines = QString::fromUtf8(pdftotext.readAllStandardOutput()).split('\n');
+    // The left axis keeps its own labels; the bottom line holds a single "0".
+    int zeroLines = 0;
+    for (const QString &line : lines) {
+        if (line.simplified() == "0")
+            ++zeroLines;
+        EXPECT_FALSE(line.simplified().startsWith("0 0")) << line.toStdString();
+    }
+    EXPECT_GE(zeroLines, 1);
+}
+
 TEST(ChartView, DragZoomsInSixStepsAndDraggingBackReturns)
 {
     ChartView view;
