@@ -81,7 +81,8 @@ QLabel#HeadLabel { color: white; font-family: Carlito; font-size: 48px; font-wei
 QFrame#SettingsWrapperPanel QLabel { font-family: Carlito; font-size: 30px; color: #10243F; }
 QFrame#SettingsWrapperPanel QComboBox { font-family: Carlito; font-size: 26px; padding: 4px 12px;
     background: white; border: 2px solid #1F4E8C; border-radius: 6px; }
-QComboBox QAbstractItemView { font-family: Carlito; font-size: 26px; }
+QComboBox QAbstractItemView { font-family: Carlito; font-size: 26px; color: #10243F; background: white;
+    selection-background-color: #1F4E8C; selection-color: white; }
 QComboBox::drop-down { width: 60px; border-left: 2px solid #1F4E8C; }
 QComboBox::down-arrow { image: url(:/pictures/dropdown_arrow.svg); width: 24px; height: 14px; }
 QPushButton { font-family: Carlito; font-size: 26px; color: #10243F; background: #F4F8FD;
