@@ -22,6 +22,7 @@
 #include "screens/TMainMenuForm.h"
 #include "support/RecordingMessageBoxes.h"
 
+#include <QImage>
 #include <QApplication>
 #include <QDate>
 #include <QDir>
@@ -614,6 +615,12 @@ TEST_F(AnalyzeScreen, PrintSendsTheKindsReportWithBothCharts)
         EXPECT_EQ(doc.Param("LastName"), "Lindqvist");
         EXPECT_EQ(doc.pictures.count(c.first), 1u) << c.report;
         EXPECT_EQ(doc.pictures.count(c.second), 1u) << c.report;
+        // The pictures are drawn on white; the page's charts keep their own background.
+        const QColor page(0xD6, 0xE3, 0xF4);
+        EXPECT_EQ(ctrl.Form()->TestChart()->Model().Colour(), page) << c.report;
+        EXPECT_EQ(ctrl.Form()->KindChart()->Model().Colour(), page) << c.report;
+        const QImage shown = ctrl.Form()->TestChart()->grab().toImage();
+        EXPECT_EQ(shown.pixelColor(shown.width() - 3, 3), page) << c.report;
         if (c.kind == 5) { // kpm/min on both charts' right axes
             EXPECT_EQ(Points(ctrl.Form()->TestChart(), "PowerSeries").front().second, 480);
             EXPECT_EQ(ctrl.Form()->TestChart()->Model().RightAxis().Title(), "Workload (kpm/min)");
