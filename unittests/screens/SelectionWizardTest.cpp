@@ -18,6 +18,7 @@
 #include <QTreeWidget>
 
 #include <cstdlib>
+#include <memory>
 #include <ostream>
 
 namespace {
@@ -820,7 +821,9 @@ TEST_F(SelectionWizard, ATapOnTheProceedPictureActsAsAClick)
     MakeStandardDatabase();
     StartWizard();
     TSelectionForm *f = Form();
-    QPointingDevice *screen = QTest::createTouchDevice();
+    // The test's own touch screen, gone with the test.
+    const std::unique_ptr<QPointingDevice> touch(QTest::createTouchDevice());
+    QPointingDevice *screen = touch.get();
     const QPoint centre = f->ProceedImage->mapTo(&m_window, f->ProceedImage->rect().center());
     QTest::touchEvent(&m_window, screen).press(0, centre, &m_window);
     QTest::touchEvent(&m_window, screen).release(0, centre, &m_window);
