@@ -16,6 +16,7 @@
 #include "screens/CMainCtrl.h"
 #include "screens/PageGeometry.h"
 #include "screens/ReportChartPicture.h"
+#include "screens/StoredText.h"
 #include "screens/TestReportPrinter.h"
 #include "screens/TorvanApplication.h"
 
@@ -280,7 +281,7 @@ void CKytAnalyzeCtrl::AnalyzeCurrentTest()
         m_kind = -1;
     m_analysed = known;
 
-    form.HeadLabel()->setText(head);
+    SetStoredText(form.HeadLabel(), head);
     form.MaximalVO2lminEdit()->setText(OneDecimal(m_firstValue));
     form.MaximalVO2mlminkgEdit()->setText(OneDecimal(m_secondValue));
     form.ClassificationEdit()->setText(classText);

@@ -11,6 +11,7 @@
 #include "ergometer/Torvan447E.h"
 #include "screens/CMainCtrl.h"
 #include "screens/ChartModel.h"
+#include "screens/StoredText.h"
 #include "screens/TNotificationForm.h"
 #include "screens/TImageButton.h"
 #include "screens/TPromptForm.h"
@@ -234,7 +235,7 @@ void CKytTestCtrl::SetupForm()
         } catch (const TextCtrl::EContextNotFound &) {
         }
     }
-    m_form->HeadLabel()->setText(head);
+    SetStoredText(m_form->HeadLabel(), head);
 }
 
 // ------------------------------------------------------------------------------ set-up

@@ -519,6 +519,7 @@ TEST_F(AnalyzeScreen, CustomProtocolShowsOnlyThePrinterAndScalesOxygen)
     CKytAnalyzeCtrl &ctrl = Open(Custom(), 3);
     TAnalyzeForm &form = *ctrl.Form();
     EXPECT_EQ(form.HeadLabel()->text(), "Lindqvist Eva - Oxygen ramp");
+    EXPECT_EQ(form.HeadLabel()->textFormat(), Qt::PlainText); // stored names are never markup
     for (QWidget *w : form.VO2ResultsPanel()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         EXPECT_EQ(Shown(w), w == form.PrintImage()) << w->objectName().toStdString();
     ChartView *custom = form.CustomProtocolChart();

@@ -179,6 +179,8 @@ TEST_F(TestScreenCtrl, CustomComingWorkloadWholeAndTenSecondsAhead)
         {9, 150}, {10, 150}, {10, 120}, {11, 120}, {12, 120}, {13, 120}, {14, 120}, {15, 120}};
     EXPECT_EQ(points, expected);
     EXPECT_EQ(whole->Form()->HeadLabel()->text(), m_person.LastName + " " + m_person.FirstName + " - Hills");
+    // Names come from the shared file: markup in them is shown, not obeyed.
+    EXPECT_EQ(whole->Form()->HeadLabel()->textFormat(), Qt::PlainText);
 
     m_settings.WorkloadDrawMode = 1;
     auto ahead = Make(Custom);
