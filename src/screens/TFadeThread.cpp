@@ -69,13 +69,24 @@ void TFadeThread::Start(bool fadeIn)
         m_timer.start();
 }
 
+namespace {
+int g_waiting = 0; // user-interface thread only
+}
+
+bool TFadeThread::AnyWaiting()
+{
+    return g_waiting > 0;
+}
+
 void TFadeThread::FadeOutAndWait()
 {
     FadeOut();
+    ++g_waiting;
     while (!Done) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    --g_waiting;
 }
 
 void TFadeThread::Step()

@@ -40,6 +40,9 @@ public:
     // The closing sequence of a faded dialog: fade out and wait, processing events
     // and sleeping 1 ms between looks, until the fade is done.
     void FadeOutAndWait();
+    // True while some FadeOutAndWait processes events: the page or dialog that waits is
+    // still inside its own handler, so nothing may delete it until the wait returns.
+    static bool AnyWaiting();
 
     // One fade step; the timer calls it. Does nothing once Done.
     void Step();

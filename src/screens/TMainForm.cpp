@@ -3,6 +3,7 @@
 #include "core/CKytSettings.h"
 #include "core/WidgetPlacement.h"
 #include "screens/CMainCtrl.h"
+#include "screens/TFadeThread.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -73,9 +74,10 @@ void TMainForm::FormShow()
 void TMainForm::closeEvent(QCloseEvent *event)
 {
     // A close request (a signal, the window system) while an operation waits in a nested
-    // event loop (a modal dialog, a polled prompt, START's connection): end the dialogs
-    // as their Escape would and close once that operation has returned.
-    if (m_mainCtrl && (m_mainCtrl->IsBusy() || QThread::currentThread()->loopLevel() > 1)) {
+    // event loop (a modal dialog, a polled prompt, START's connection, a page's fade-out):
+    // end the dialogs as their Escape would and close once that operation has returned.
+    if (m_mainCtrl
+        && (m_mainCtrl->IsBusy() || QThread::currentThread()->loopLevel() > 1 || TFadeThread::AnyWaiting())) {
         event->ignore();
         for (QWidget *window : QApplication::topLevelWidgets()) {
             if (auto *dialog = qobject_cast<QDialog *>(window); dialog && dialog->isVisible())

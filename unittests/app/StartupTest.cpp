@@ -5,6 +5,7 @@
 #include "datamanager/CKytBDataManager.h"
 #include "database/CaKytDatabase.h"
 #include "screens/CMainCtrl.h"
+#include "screens/TFadeThread.h"
 #include "screens/TMainForm.h"
 #include "screens/TMainMenuForm.h"
 #include "screens/TImageButton.h"
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -371,4 +373,27 @@ TEST_F(Startup, CloseWhileAScreenWaitsInANestedLoopComesAfterTheWait)
     }
     EXPECT_TRUE(ProcessUntil([&] { return m_form->MainCtrl() == nullptr; }, std::chrono::seconds(5)));
     EXPECT_FALSE(m_form->isVisible());
+}
+
+TEST_F(Startup, CloseDuringAPageFadeOutComesAfterTheFade)
+{
+    // A page that leaves for the menu fades out from its own click handler, processing
+    // events; a close arriving then must not delete the page under that handler.
+    Start();
+    ASSERT_TRUE(WaitForMenu());
+    QWidget page(m_form.get());
+    page.resize(200, 100);
+    page.show();
+    TFadeThread fade(false, 1, &page);
+    fade.FadeIn();
+    ASSERT_TRUE(ProcessUntil([&] { return fade.Done; }));
+    bool closedDuringTheFade = false;
+    QTimer::singleShot(0, m_form.get(), [&] {
+        m_form->close();
+        closedDuringTheFade = m_form->MainCtrl() == nullptr;
+    });
+    fade.FadeOutAndWait();
+    EXPECT_FALSE(closedDuringTheFade);
+    EXPECT_NE(m_form->MainCtrl(), nullptr);
+    EXPECT_TRUE(ProcessUntil([&] { return m_form->MainCtrl() == nullptr; }, std::chrono::seconds(5)));
 }
