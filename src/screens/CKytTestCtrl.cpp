@@ -976,8 +976,19 @@ void CKytTestCtrl::GoHome()
         return;
     }
     if (m_running) {
+        // A test that completed while the question was open is kept: saved, but with no
+        // analysis offered, since the person asked for the menu.
+        const bool completed = m_endPending && m_endSuccess;
         m_endPending = false;
-        FinishTest(false);
+        if (completed) {
+            m_finished = true;
+            m_finishedOk = true;
+            SaveTest();
+            if (!m_form || m_leaving)
+                return;
+        } else {
+            FinishTest(false);
+        }
     }
     LeaveToMenu();
 }

@@ -269,6 +269,66 @@ TEST_F(TestScreenCtrl, AnEndWhileTheStopQuestionIsOpenWaitsForTheAnswer)
     EXPECT_EQ(Rows("Torvan551ManualTests"), 1);
 }
 
+TEST_F(TestScreenCtrl, AnEndWhileTheHomeQuestionIsOpenWaitsForTheAnswer)
+{
+    struct Case
+    {
+        int endCode;   // 14 completes the test, 8 fails it
+        int homeAnswer;
+        int rows;
+        bool analysisOffered;
+    };
+    const Case cases[] = {
+        {14, 2, 1, true},  // Home cancelled: the completed test is handled as usual
+        {14, 1, 1, false}, // Home confirmed: the completed test is kept, then the menu
+        {8, 1, 0, false},  // Home confirmed after a failure: nothing to keep
+        {8, 2, 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "end " << c.endCode << " answer " << c.homeAnswer);
+        CKytBDataManager::Instance()->AttachDatabase(nullptr);
+        SetUp();
+        std::unique_ptr<CKytTestCtrl> ctrl;
+        auto script = std::vector<TestStatus>{Status(1), Status(1), Status(2, c.endCode, 0)};
+        m_useScript = true;
+        TestScreenSeams seams = Seams(script);
+        QStringList order;
+        seams.Ask = [&](const QString &text) {
+            order << QStringLiteral("open ") + text;
+            if (text == T("_GotoHome")) {
+                for (int i = 0; i < 3; ++i)
+                    ctrl->OnTick();
+            }
+            order << QStringLiteral("close ") + text;
+            return text == T("_GotoHome") ? c.homeAnswer : 2;
+        };
+        ctrl = std::make_unique<CKytTestCtrl>(nullptr, &m_person, Manual, m_settings, nullptr, std::move(seams));
+        ctrl->StartTest();
+        ctrl->GoHome();
+        // Never a question inside the open one.
+        ASSERT_GE(order.size(), 2);
+        EXPECT_EQ(order.mid(0, 2), (QStringList{"open " + T("_GotoHome"), "close " + T("_GotoHome")}));
+        EXPECT_EQ(order.contains("open " + T("_AnalyseTest")), c.analysisOffered);
+        EXPECT_EQ(Rows("Torvan551ManualTests"), c.rows);
+        ctrl.reset();
+    }
+}
+
+TEST_F(TestScreenCtrl, CancelAtTheAnalysisQuestionOfAOneSecondFirstStepProtocol)
+{
+    // Such a protocol shows its values after the tick's events; Cancel deletes the test in
+    // those events, so nothing of it may be read afterwards (the address sanitizer sees it).
+    m_protocol.Steps = {{1, 100}, {5, 150}};
+    m_answers = {2};
+    auto ctrl = Make(Custom, {Status(1), Status(1), Status(2, 7, 0), Status(2, 7, 0)});
+    ctrl->StartTest();
+    for (int i = 0; i < 4; ++i)
+        ctrl->OnTick();
+    EXPECT_EQ(m_asked, QStringList{T("_AnalyseTest")});
+    EXPECT_EQ(ctrl->CurrentTest(), nullptr);
+    EXPECT_EQ(Rows("Torvan551CustomTests"), 1);
+}
+
 TEST_F(TestScreenCtrl, AFailedSaveSaysSoAndStillOffersTheAnalysis)
 {
     CKytBDataManager::Instance()->AttachDatabase(nullptr);
