@@ -389,6 +389,23 @@ TEST_F(ImportTest, WithoutItsProtocolsACustomTestPointsNowhere)
     EXPECT_EQ(m_statuses.front(), NotImported("old_Proto447", "no such table: old_Proto447"));
 }
 
+TEST_F(ImportTest, AProtocolThatCouldNotBeWrittenIsNoCustomTestsProtocol)
+{
+    ASSERT_EQ(Exec("CREATE TRIGGER refuse BEFORE INSERT ON Torvan551Protocols WHEN NEW.Name = 'Ramp' "
+                   "BEGIN SELECT RAISE(ABORT, 'refused'); END"),
+              SQLITE_OK);
+    ASSERT_TRUE(Import());
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Torvan551Protocols WHERE Name = 'Ramp'"), "0");
+    EXPECT_NE(Count("Torvan551Protocols"), 0); // the others were written
+    // The test of Ramp points nowhere rather than at an ID that was never stored.
+    EXPECT_EQ(Scalar("SELECT typeof(ProtocolID) FROM Torvan551CustomTests WHERE PersonID = 1"), "null");
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Torvan551CustomTests WHERE ProtocolID IS NOT NULL AND ProtocolID NOT IN "
+                     "(SELECT ID FROM Torvan551Protocols)"),
+              "0");
+    EXPECT_FALSE(m_reporter.Messages.isEmpty()); // the refusal was told
+    m_reporter.Messages.clear();
+}
+
 TEST_F(ImportTest, AFailingCallbackSkipsTheRestOfThatGroupOnly)
 {
     ASSERT_TRUE(Import(m_prefix, [](int counter, int) {
