@@ -18,8 +18,14 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <thread>
 
 namespace {
+
+[[noreturn]] void Throw(const char *what)
+{
+    throw std::runtime_error(what);
+}
 
 QStringList Texts(const RecordingMessageBoxes &boxes)
 {
@@ -111,6 +117,30 @@ TEST(TorvanApplicationTest, WithABugReportFileEachFailureIsAppendedWithTimeAndSt
     EXPECT_FALSE(text.contains(QStringLiteral("not written")));
     EXPECT_TRUE(text.startsWith(QDate::currentDate().toString(Qt::ISODate))) << text.left(40).toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("\n    "))) << "a stack under each entry";
+}
+
+TEST(TorvanApplicationTest, AnExceptionNobodyCatchesIsReportedBeforeTheProgramEnds)
+{
+    // Outside the event loop's guard (on the main thread before the loop, or on a worker
+    // thread) the terminate handler writes the report, shows the box where it can, and ends.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    TempDir dir;
+    const QString file = dir.File(QStringLiteral("bugreport.txt"));
+    TorvanApplication::SetBugReportFile(file);
+    EXPECT_DEATH(
+        {
+            RecordingMessageBoxes boxes;
+            [] () noexcept { Throw("failure outside the loop"); }();
+        },
+        "");
+    EXPECT_DEATH(std::thread([] { Throw("failure on a worker"); }).join(), "");
+    TorvanApplication::SetBugReportFile(QString());
+
+    QFile report(file);
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(report.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("failure outside the loop"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("failure on a worker"))) << text.toStdString();
 }
 
 TEST(TorvanApplicationTest, TheFormsFontsHaveTheirStandIns)
