@@ -357,6 +357,19 @@ TEST(StartupTexts, EveryKeyTheStartAndTheMenuLookUpIsInTheLanguageFile)
               1);
 }
 
+TEST_F(Startup, TheDatabaseResultStaysInViewWhileThePageRuns)
+{
+    // The half second with the result in view is a timer, not a wait: the result is on the
+    // page, events run, and only then does the menu come.
+    Start();
+    ASSERT_TRUE(ProcessUntil(
+        [&] { return Splash() && LabelText(Splash(), "DatabaseLabel").find("OK") != std::string::npos; },
+        std::chrono::seconds(15)));
+    EXPECT_FALSE(Splash()->IsReady());
+    EXPECT_EQ(Menu(), nullptr);
+    ASSERT_TRUE(WaitForMenu());
+}
+
 TEST_F(Startup, CloseWhileAScreenWaitsInANestedLoopComesAfterTheWait)
 {
     Start();
