@@ -3,10 +3,10 @@
 #include "TestScreenFixture.h"
 
 #include "SimulatedErgometers.h"
+#include "support/EventLoopLatency.h"
 
 #include "testengine/BackgroundBikeSource.h"
 
-#include <QElapsedTimer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -43,23 +43,7 @@ TEST_F(TestScreenLatency, ASilentErgometerNeverHoldsThePageUp)
     auto ctrl = std::make_unique<CKytTestCtrl>(nullptr, &m_person, 5, m_settings, nullptr, std::move(seams));
     ctrl->Show();
 
-    // A 10-ms timer: how late each of its ticks comes is the event loop's latency.
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = 0;
-    qint64 worst = 0;
-    qint64 worstAt = 0;
-    QTimer probe;
-    probe.setInterval(10);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        if (now - last - 10 > worst) {
-            worst = now - last - 10;
-            worstAt = now;
-        }
-        last = now;
-    });
-    probe.start();
+    EventLoopLatency latency;
     // START on the silent port: its connection waits for the device, but not the page.
     // Then Home, and the screen deleted as the main controller does, while the prober may
     // still be probing.
@@ -67,29 +51,29 @@ TEST_F(TestScreenLatency, ASilentErgometerNeverHoldsThePageUp)
     qint64 homeAt = -1;
     QTimer::singleShot(500, [&] {
         ctrl->ToggleTest();
-        startedAt = clock.elapsed();
+        startedAt = latency.Elapsed();
     });
     QTimer steps;
     steps.setInterval(100);
     QObject::connect(&steps, &QTimer::timeout, [&] {
         if (startedAt < 0 || !ctrl)
             return;
-        if (homeAt < 0 && clock.elapsed() > startedAt + 1000) {
+        if (homeAt < 0 && latency.Elapsed() > startedAt + 1000) {
             ctrl->GoHome();
-            homeAt = clock.elapsed();
-        } else if (homeAt >= 0 && clock.elapsed() > homeAt + 500) {
+            homeAt = latency.Elapsed();
+        } else if (homeAt >= 0 && latency.Elapsed() > homeAt + 500) {
             ctrl.reset();
         }
     });
     steps.start();
-    ProcessUntil([&] { return !ctrl && clock.elapsed() >= 10000; }, 20s);
-    probe.stop();
+    ProcessUntil([&] { return !ctrl && latency.Elapsed() >= 10000; }, 20s);
+    latency.Stop();
     steps.stop();
     std::printf("event-loop latency on a silent port over %lld ms (probing, START answered after %lld ms, "
                 "Home, deletion): worst %lld ms at %lld ms\n",
-                static_cast<long long>(clock.elapsed()), static_cast<long long>(startedAt - 500),
-                static_cast<long long>(worst), static_cast<long long>(worstAt));
-    EXPECT_LT(worst, kLatencyLimitMs);
+                static_cast<long long>(latency.Elapsed()), static_cast<long long>(startedAt - 500),
+                static_cast<long long>(latency.Worst()), static_cast<long long>(latency.WorstAt()));
+    EXPECT_LT(latency.Worst(), kLatencyLimitMs);
     EXPECT_EQ(ctrl, nullptr);
     EXPECT_EQ(m_notices, QStringList{T("_ErrorConnecting")});
 }

@@ -1,13 +1,13 @@
 #include "TrainerScreenFixture.h"
 
 #include "SimulatedErgometers.h"
+#include "support/EventLoopLatency.h"
 
 #include "ergometer/Torvan447E.h"
 #include "screens/ChartModel.h"
 #include "ergometer/TorvanFactory.h"
 #include "testengine/BackgroundBikeSource.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QTimer>
 
@@ -107,34 +107,18 @@ TEST_F(TrainerOnSimulator, ASilentErgometerNeverHoldsThePageUp)
     auto ctrl = MakeReal(CKytTimer::SteadyClock());
     ctrl->Show();
 
-    // A 10-ms timer: how late each of its ticks comes is the event loop's latency.
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = 0;
-    qint64 worst = 0;
-    qint64 worstAt = 0;
-    QTimer probe;
-    probe.setInterval(10);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        if (now - last - 10 > worst) {
-            worst = now - last - 10;
-            worstAt = now;
-        }
-        last = now;
-    });
-    probe.start();
+    EventLoopLatency latency;
     // START on the silent port half-way: it waits for the device, the page does not.
     bool homeDone = false;
     QTimer::singleShot(3000, [&] { ctrl->Form()->TestButtonClick(); });
     ProcessUntil([] { return false; }, 10s);
     ctrl->Form()->HomeImageClick();
     homeDone = !ctrl->Form()->isVisible();
-    probe.stop();
+    latency.Stop();
     std::printf("event-loop latency of the training page on a silent port over 10 s: worst %lld ms at %lld ms\n",
-                static_cast<long long>(worst), static_cast<long long>(worstAt));
+                static_cast<long long>(latency.Worst()), static_cast<long long>(latency.WorstAt()));
     // A probe on this thread would cost seconds; scheduling on a busy machine, tens of ms.
-    EXPECT_LT(worst, 500);
+    EXPECT_LT(latency.Worst(), 500);
     EXPECT_FALSE(ctrl->IsRunning());
     EXPECT_EQ(m_notices, QStringList{T("CKytTrainerCtrl", "_NoErgometer")});
     EXPECT_TRUE(homeDone) << "home still leaves";
