@@ -1,3 +1,5 @@
+#include "MainWindowFixture.h"
+
 #include "core/TextCtrl.h"
 #include "screens/StoredText.h"
 #include "screens/TFadeThread.h"
@@ -50,17 +52,8 @@ int RunModal(TFadedDialog &dialog, std::function<void()> user)
     return dialog.exec();
 }
 
-class Dialogs : public ::testing::Test
+class Dialogs : public MainWindowFixture<>
 {
-protected:
-    void SetUp() override
-    {
-        main.resize(1024, 768);
-        TFadeThread::SetMainWindow(&main);
-    }
-    void TearDown() override { TFadeThread::SetMainWindow(nullptr); }
-
-    QWidget main;
 };
 
 // ---- number pad ----

@@ -1,3 +1,5 @@
+#include "MainWindowFixture.h"
+
 #include "screens/TFadeThread.h"
 #include "screens/TImageButton.h"
 #include "screens/TNotificationForm.h"
@@ -32,17 +34,8 @@ bool FadedIn(TNotificationForm *form)
     return Eventually([&] { return form->FadeThread() != nullptr && form->FadeThread()->Done; });
 }
 
-class NotificationForm : public ::testing::Test
+class NotificationForm : public MainWindowFixture<>
 {
-protected:
-    void SetUp() override
-    {
-        main.resize(1024, 768);
-        TFadeThread::SetMainWindow(&main);
-    }
-    void TearDown() override { TFadeThread::SetMainWindow(nullptr); }
-
-    QWidget main;
 };
 
 TEST_F(NotificationForm, ReturnsAtOnceAndIsGoneAfterItsOk)

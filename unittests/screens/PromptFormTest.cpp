@@ -1,3 +1,5 @@
+#include "MainWindowFixture.h"
+
 #include "screens/TFadeThread.h"
 #include "screens/TImageButton.h"
 #include "screens/TPromptForm.h"
@@ -73,17 +75,8 @@ void PrintTo(const CloseCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class PromptForm : public ::testing::TestWithParam<CloseCase>
+class PromptForm : public MainWindowFixture<::testing::TestWithParam<CloseCase>>
 {
-protected:
-    void SetUp() override
-    {
-        main.resize(1024, 768);
-        TFadeThread::SetMainWindow(&main);
-    }
-    void TearDown() override { TFadeThread::SetMainWindow(nullptr); }
-
-    QWidget main;
 };
 
 TEST_P(PromptForm, PolledPromptReportsTheAnswerAfterItHasFadedOut)
