@@ -96,6 +96,14 @@ wait_exit() {
   fail "the program did not end within ${step_seconds}s"
 }
 
+# SIGTERM closes the window as the window system would: the program must end with 0.
+terminate_app() {
+  kill -TERM "$app"
+  local code=0
+  wait_exit || code=$?
+  [ "$code" = 0 ] || fail "exit code $code after SIGTERM"
+}
+
 ini_value() {
   awk -v section="$2" -v key="$3" '
     { sub(/\r$/, "") }
@@ -170,10 +178,7 @@ scenario_menu_settings_close() {
   fi
   sleep 0.3
   shot 04-menu-again
-  kill -TERM "$app"
-  local code=0
-  wait_exit || code=$?
-  [ "$code" = 0 ] || fail "exit code $code after SIGTERM"
+  terminate_app
   local port
   port=$(ini_value "$dir/app/Settings.ini" Settings SerialPort | tr -d '\r')
   [ "$port" = COM3 ] || fail "Settings.ini has SerialPort=$port, expected COM3"
@@ -278,10 +283,7 @@ scenario_training() {
   wait_log "Training screen left"
   sleep 0.5
   shot 06-menu-again
-  kill -TERM "$app"
-  local code=0
-  wait_exit || code=$?
-  [ "$code" = 0 ] || fail "exit code $code after SIGTERM"
+  terminate_app
   local mode_saved
   mode_saved=$(ini_value "$dir/app/Settings.ini" PreviousTraining Mode | tr -d '\r')
   [ "$mode_saved" = 0 ] || fail "Settings.ini has PreviousTraining Mode=$mode_saved, expected 0"
@@ -317,10 +319,7 @@ scenario_settings_units_language() {
   wait_log "Settings dialog closed"
   sleep 0.5
   shot 04-menu-in-fixture-language
-  kill -TERM "$app"
-  local code=0
-  wait_exit || code=$?
-  [ "$code" = 0 ] || fail "exit code $code after SIGTERM"
+  terminate_app
   local units language
   units=$(ini_value "$dir/app/Settings.ini" Settings Units | tr -d '\r')
   language=$(ini_value "$dir/app/Settings.ini" Settings Language | tr -d '\r')
@@ -380,10 +379,7 @@ scenario_test_road() {
   local rows
   rows=$(python3 -c 'import sqlite3, sys; print(sqlite3.connect(sys.argv[1]).execute("SELECT COUNT(*) FROM Torvan551ManualTests").fetchone()[0])' "$dir/db/kyt.s3db")
   [ "$rows" = 1 ] || fail "the database holds $rows manual tests, expected 1"
-  kill -TERM "$app"
-  local code=0
-  wait_exit || code=$?
-  [ "$code" = 0 ] || fail "exit code $code after SIGTERM"
+  terminate_app
   echo "e2e: $scenario passed"
 }
 
