@@ -1,5 +1,7 @@
 // Pictures of the dialogs over a page, for a person to look at. Runs only when
 // TORVAN_SHOTS_DIR names a folder: the PNGs go there.
+#include "ScreenSizes.h"
+
 #include "screens/Pictures.h"
 #include "screens/TFadeThread.h"
 #include "screens/TKeyGrid.h"
@@ -155,12 +157,6 @@ TEST_P(Screenshots, KeyGridScrollerAndPictures)
     EXPECT_TRUE(page.grab().save(file));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, Screenshots, ::testing::Values(QSize(1280, 800), QSize(1024, 768)),
-                         [](const ::testing::TestParamInfo<QSize> &info) {
-                             return QStringLiteral("%1x%2")
-                                 .arg(info.param.width())
-                                 .arg(info.param.height())
-                                 .toStdString();
-                         });
+INSTANTIATE_TEST_SUITE_P(Sizes, Screenshots, ScreenSizes(), ScreenSizeName);
 
 } // namespace

@@ -1,5 +1,6 @@
 // Pictures of the selection wizard's pages for a person to look at. Runs only when
 // TORVAN_SHOTS_DIR names a folder: the PNGs go there.
+#include "ScreenSizes.h"
 #include "SelectionFixture.h"
 
 #include "core/DayNumber.h"
@@ -95,7 +96,4 @@ TEST_P(SelectionShots, ThePages)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, SelectionShots, ::testing::Values(QSize(1280, 800), QSize(1024, 768)),
-                         [](const auto &info) {
-                             return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
-                         });
+INSTANTIATE_TEST_SUITE_P(Sizes, SelectionShots, ScreenSizes(), ScreenSizeName);

@@ -1,6 +1,7 @@
 // Pictures of the settings dialog, the password dialog and the folder browser, for a
 // person to look at. Runs only when TORVAN_SHOTS_DIR names a folder: the PNGs go there.
 #include "ModalScript.h"
+#include "ScreenSizes.h"
 #include "support/TempDir.h"
 
 #include "core/CKytSettings.h"
@@ -107,12 +108,6 @@ TEST_P(SettingsScreenshots, SettingsPasswordAndBrowser)
     SaveOverScreen(browser, screen, QStringLiteral("browser"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, SettingsScreenshots, ::testing::Values(QSize(1280, 800), QSize(1024, 768)),
-                         [](const ::testing::TestParamInfo<QSize> &info) {
-                             return QStringLiteral("%1x%2")
-                                 .arg(info.param.width())
-                                 .arg(info.param.height())
-                                 .toStdString();
-                         });
+INSTANTIATE_TEST_SUITE_P(Sizes, SettingsScreenshots, ScreenSizes(), ScreenSizeName);
 
 } // namespace
