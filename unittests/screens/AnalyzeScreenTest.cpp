@@ -554,6 +554,10 @@ TEST_F(AnalyzeScreen, ManualAxesAndAllZeroValues)
     EXPECT_DOUBLE_EQ(form.TestChart()->Model().Range(ChartAxisId::Right).Max, 27.5);
     EXPECT_EQ(manual.RightAxis().Title(), "VO2 (l/min)");
     EXPECT_DOUBLE_EQ(Points(form.ManualAnalyzeChart(), "ManualWorkloadSeries")[60].second, 2.5);
+    // The heart rate under the kind chart's heart-rate axis comes from the samples.
+    EXPECT_EQ(TAnalyzeForm::Series(form.ManualAnalyzeChart(), "ManualHRSeries").Count(),
+              TAnalyzeForm::Series(form.TestChart(), "HeartRateSeries").Count());
+    EXPECT_GT(TAnalyzeForm::Series(form.ManualAnalyzeChart(), "ManualHRSeries").Count(), 0);
     m_main.reset();
 
     CKytAnalyzeCtrl &zero = Open(Manual(0, std::vector<int32_t>(60, 0)), 5);
