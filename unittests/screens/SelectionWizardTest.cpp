@@ -798,12 +798,42 @@ TEST_F(SelectionWizard, TheRealPadEntersANumber)
     EXPECT_EQ(standard->EnterNumber(Form(), 50, QStringLiteral("Pedal rate")), 72);
 }
 
+// The program's own screens, but with "Settings.ini" in the test's folder: a test never
+// writes the file the program beside it would read.
+class ProgramScreensWithSettingsIn final : public ScreenFactory
+{
+public:
+    explicit ProgramScreensWithSettingsIn(QString iniPath) : m_iniPath(std::move(iniPath)) {}
+
+    std::unique_ptr<SettingsScreen> CreateSettings(const QString &) override
+    {
+        return m_program->CreateSettings(m_iniPath);
+    }
+    std::unique_ptr<SelectionScreen> CreateSelection(CMainCtrl &main) override
+    {
+        return m_program->CreateSelection(main);
+    }
+    std::unique_ptr<TestScreen> CreateTest(CMainCtrl &main, CKytPerson *person, int32_t testKind,
+                                           const CKytTestSettings &settings) override
+    {
+        return m_program->CreateTest(main, person, testKind, settings);
+    }
+    std::unique_ptr<AnalysisScreen> CreateAnalysis(CMainCtrl &main) override { return m_program->CreateAnalysis(main); }
+    std::unique_ptr<TrainingScreen> CreateTraining(CMainCtrl &main) override { return m_program->CreateTraining(main); }
+    std::optional<QString> AskPassword() override { return m_program->AskPassword(); }
+
+private:
+    std::unique_ptr<ScreenFactory> m_program = DefaultScreenFactory();
+    QString m_iniPath;
+};
+
 TEST(SelectionInTheProgram, TheProgramsFactoryMakesTheWizardOverThePage)
 {
     QWidget window;
     window.resize(1280, 800);
     window.show();
-    CMainCtrl main(&window, DefaultScreenFactory());
+    TempDir dir;
+    CMainCtrl main(&window, std::make_unique<ProgramScreensWithSettingsIn>(dir.File(QStringLiteral("Settings.ini"))));
     main.StartAerobicTest();
     auto *wizard = dynamic_cast<CKytSelectionCtrl *>(main.Selection());
     ASSERT_NE(wizard, nullptr);
