@@ -106,7 +106,9 @@ fi
 serial=$(ini_value Settings SerialPort)
 if [ -z "${TORVAN_PORT_DIR:-}" ] && ! real_port "$serial"; then
   port_dir=$(mktemp -d /tmp/torvan-ports.XXXXXX)
-  "$bin/ergosim" --port-dir "$port_dir" --port COM3 --personality v11 --quiet < /dev/null > "$port_dir.log" 2>&1 &
+  # Its own session (as the display's): Ctrl+C in the terminal reaches the program alone,
+  # which then closes as it should; both helpers are stopped once it has ended.
+  setsid "$bin/ergosim" --port-dir "$port_dir" --port COM3 --personality v11 --quiet < /dev/null > "$port_dir.log" 2>&1 &
   pids+=($!)
   for _ in $(seq 50); do [ -L "$port_dir/COM3" ] && break; sleep 0.1; done
   export TORVAN_PORT_DIR=$port_dir
@@ -116,7 +118,7 @@ fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   display=99
   while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-  Xvfb ":$display" -screen 0 1280x800x24 -nolisten tcp > /dev/null 2>&1 &
+  setsid Xvfb ":$display" -screen 0 1280x800x24 -nolisten tcp > /dev/null 2>&1 &
   pids+=($!)
   for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
   export DISPLAY=":$display"
