@@ -93,26 +93,16 @@ bool CKytProtocolDataCtrl::Delete(CKytCustomProtocol &protocol)
 bool CKytProtocolDataCtrl::ImportFromOldTable(const std::string &table, std::vector<CKytCustomProtocol> &protocols,
                                               TQuery &query)
 {
-    try {
-        OldTableReader::OpenAll(query, table);
-        if (query.RecordCount() <= 0)
-            return true;
-        for (int row = 0; row < query.RecordCount(); ++row) {
-            CKytCustomProtocol protocol;
-            protocol.SetOldId(OldTableReader::Text(query, "ID"));
-            protocol.SetCreated(DayNumber::Now());
-            protocol.SetName(OldTableReader::Text(query, "Name"));
-            protocol.SetCreator(OldTableReader::Text(query, "Creator"));
-            protocol.SetAdditionalInfo(OldTableReader::Text(query, "ProtocolInfo"));
-            OldBlobs::Protocol data = OldBlobs::DecodeProtocol(OldTableReader::Blob(query, "DataFile"));
-            protocol.SetMode(data.Mode);
-            protocol.Steps = std::move(data.Steps);
-            protocols.push_back(std::move(protocol));
-            query.Next();
-        }
-        OldTableReader::Finish(query);
-        return true;
-    } catch (const EDatabaseError &) {
-        return false;
-    }
+    return OldTableReader::ReadAllRows(query, table, [&] {
+        CKytCustomProtocol protocol;
+        protocol.SetOldId(OldTableReader::Text(query, "ID"));
+        protocol.SetCreated(DayNumber::Now());
+        protocol.SetName(OldTableReader::Text(query, "Name"));
+        protocol.SetCreator(OldTableReader::Text(query, "Creator"));
+        protocol.SetAdditionalInfo(OldTableReader::Text(query, "ProtocolInfo"));
+        OldBlobs::Protocol data = OldBlobs::DecodeProtocol(OldTableReader::Blob(query, "DataFile"));
+        protocol.SetMode(data.Mode);
+        protocol.Steps = std::move(data.Steps);
+        protocols.push_back(std::move(protocol));
+    });
 }

@@ -91,23 +91,13 @@ bool CKytSignalsDataCtrl::Delete(TestSignal &signal)
 bool CKytSignalsDataCtrl::ImportFromOldTable(const std::string &table, std::vector<TestSignal> &signalList,
                                              TQuery &query)
 {
-    try {
-        OldTableReader::OpenAll(query, table);
-        if (query.RecordCount() <= 0)
-            return true;
-        for (int row = 0; row < query.RecordCount(); ++row) {
-            TestSignal signal;
-            signal.ID = OldTableReader::Integer(query, "ID");
-            signal.TestCreated = query.FieldByName("TestCreated").AsDateTime();
-            signal.TableName = OldBlobs::MapTableName(OldTableReader::Text(query, "Table"));
-            signal.SignalName = OldTableReader::Text(query, "Name");
-            signal.Data = OldBlobs::DecodeSignal(OldTableReader::Blob(query, "DATA"));
-            signalList.push_back(std::move(signal));
-            query.Next();
-        }
-        OldTableReader::Finish(query);
-        return true;
-    } catch (const EDatabaseError &) {
-        return false;
-    }
+    return OldTableReader::ReadAllRows(query, table, [&] {
+        TestSignal signal;
+        signal.ID = OldTableReader::Integer(query, "ID");
+        signal.TestCreated = query.FieldByName("TestCreated").AsDateTime();
+        signal.TableName = OldBlobs::MapTableName(OldTableReader::Text(query, "Table"));
+        signal.SignalName = OldTableReader::Text(query, "Name");
+        signal.Data = OldBlobs::DecodeSignal(OldTableReader::Blob(query, "DATA"));
+        signalList.push_back(std::move(signal));
+    });
 }

@@ -75,23 +75,13 @@ bool CKytTagDataCtrl::Delete(TestTag &tag)
 
 bool CKytTagDataCtrl::ImportFromOldTable(const std::string &table, std::vector<TestTag> &tags, TQuery &query)
 {
-    try {
-        OldTableReader::OpenAll(query, table);
-        if (query.RecordCount() <= 0)
-            return true;
-        for (int row = 0; row < query.RecordCount(); ++row) {
-            TestTag tag;
-            tag.ID = OldTableReader::Integer(query, "ID");
-            tag.TestCreated = query.FieldByName("TestCreated").AsDateTime();
-            tag.TableName = OldBlobs::MapTableName(OldTableReader::Text(query, "Table"));
-            tag.Seconds = OldTableReader::Integer(query, "Seconds");
-            tag.Info = OldTableReader::Text(query, "Info");
-            tags.push_back(std::move(tag));
-            query.Next();
-        }
-        OldTableReader::Finish(query);
-        return true;
-    } catch (const EDatabaseError &) {
-        return false;
-    }
+    return OldTableReader::ReadAllRows(query, table, [&] {
+        TestTag tag;
+        tag.ID = OldTableReader::Integer(query, "ID");
+        tag.TestCreated = query.FieldByName("TestCreated").AsDateTime();
+        tag.TableName = OldBlobs::MapTableName(OldTableReader::Text(query, "Table"));
+        tag.Seconds = OldTableReader::Integer(query, "Seconds");
+        tag.Info = OldTableReader::Text(query, "Info");
+        tags.push_back(std::move(tag));
+    });
 }

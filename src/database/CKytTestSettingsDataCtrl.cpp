@@ -102,19 +102,9 @@ bool CKytTestSettingsDataCtrl::ImportFromOldTable(const std::string &table, CKyt
 {
     if (!person)
         return true;
-    try {
-        OldTableReader::OpenPersonRows(query, table, *person);
-        if (query.RecordCount() <= 0)
-            return true;
-        for (int row = 0; row < query.RecordCount(); ++row) {
-            settings.SetPerson(person);
-            settings.SetSeatHeight(OldTableReader::Integer(query, "SeatHeight"));
-            settings.SetRPM(OldTableReader::Integer(query, "Rpm"));
-            query.Next();
-        }
-        OldTableReader::Finish(query);
-        return true;
-    } catch (const EDatabaseError &) {
-        return false;
-    }
+    return OldTableReader::ReadPersonRows(query, table, *person, [&] {
+        settings.SetPerson(person);
+        settings.SetSeatHeight(OldTableReader::Integer(query, "SeatHeight"));
+        settings.SetRPM(OldTableReader::Integer(query, "Rpm"));
+    });
 }

@@ -67,25 +67,17 @@ bool ReadPersonTests(const std::string &table, CKytPerson *person, TestCache<T> 
 {
     if (!person)
         return true;
-    try {
-        OldTableReader::OpenPersonRows(query, table, *person);
-        if (query.RecordCount() <= 0)
-            return true;
-        std::vector<T> tests;
-        for (int row = 0; row < query.RecordCount(); ++row) {
-            T test(person);
-            ReadCommonColumns(query, test);
-            readOwn(query, test);
-            ReadBlobs(query, test, rules);
-            tests.push_back(std::move(test));
-            query.Next();
-        }
+    std::vector<T> tests;
+    const bool read = OldTableReader::ReadPersonRows(query, table, *person, [&] {
+        T test(person);
+        ReadCommonColumns(query, test);
+        readOwn(query, test);
+        ReadBlobs(query, test, rules);
+        tests.push_back(std::move(test));
+    });
+    if (read && !tests.empty()) // a person without rows gets no entry
         map[person] = std::move(tests);
-        OldTableReader::Finish(query);
-        return true;
-    } catch (const EDatabaseError &) {
-        return false;
-    }
+    return read;
 }
 
 } // namespace OldTestImport
