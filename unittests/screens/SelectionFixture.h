@@ -7,6 +7,7 @@
 #include "screens/SelectionDialogs.h"
 #include "screens/TSelectionForm.h"
 
+#include "support/AnswersGiven.h"
 #include "support/TempDir.h"
 
 #include <QDate>
@@ -28,11 +29,7 @@ public:
     int32_t EnterNumber(QWidget *, int32_t value, const QString &header) override
     {
         Headers.push_back(header);
-        if (PadAnswers.empty())
-            return value;
-        const int32_t answer = PadAnswers.front();
-        PadAnswers.pop_front();
-        return answer;
+        return NextAnswer(PadAnswers, value); // the value stays when none is left
     }
     void AskPwcApplicability(QWidget *) override { ++Questionnaires; }
     void Notify(const QString &text) override { Notices.push_back(text); }

@@ -5,6 +5,7 @@
 #include "core/TextCtrl.h"
 #include "database/CKytDatabase_SQLite.h"
 #include "datamanager/CKytBDataManager.h"
+#include "support/AnswersGiven.h"
 #include "testengine/AstrandTest.h"
 #include "testengine/CustomProtocol.h"
 #include "testengine/ManualTest.h"
@@ -54,11 +55,7 @@ TestScreenSeams TestScreenFixture::Seams(const std::vector<TestStatus> &script)
     seams.Owner = &m_window;
     seams.Ask = [this](const QString &text) {
         m_asked << text;
-        if (m_answers.empty())
-            return 1;
-        const int answer = m_answers.front();
-        m_answers.pop_front();
-        return answer;
+        return NextAnswer(m_answers, 1); // OK when none is left
     };
     seams.Notify = [this](const QString &text) { m_notices << text; };
     if (!m_realDevices)

@@ -3,6 +3,7 @@
 #include "core/CKytSettings.h"
 #include "core/TextCtrl.h"
 #include "screens/CKytTrainerCtrl.h"
+#include "support/AnswersGiven.h"
 #include "support/FakeBike.h"
 
 #include <QString>
@@ -68,11 +69,7 @@ protected:
         seams.Owner = &m_window;
         seams.Ask = [this](const QString &text) {
             m_asked << text;
-            if (m_answers.empty())
-                return 1;
-            const int answer = m_answers.front();
-            m_answers.pop_front();
-            return answer;
+            return NextAnswer(m_answers, 1); // OK when none is left
         };
         seams.Notify = [this](const QString &text) { m_notices << text; };
         seams.ChooseMode = [this] { return m_chosenMode; };
