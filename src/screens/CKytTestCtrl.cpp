@@ -780,7 +780,7 @@ QString CKytTestCtrl::FormatTime(int32_t seconds)
 
 // ------------------------------------------------------------------------------ ending
 
-void CKytTestCtrl::FinishTest(bool success)
+void CKytTestCtrl::FinishTest(bool success, bool offerAnalysis)
 {
     if (m_finished)
         return;
@@ -797,7 +797,8 @@ void CKytTestCtrl::FinishTest(bool success)
     if (!success)
         return;
     SaveTest();
-    OfferAnalysis();
+    if (offerAnalysis)
+        OfferAnalysis();
 }
 
 void CKytTestCtrl::OfferAnalysis()
@@ -980,15 +981,9 @@ void CKytTestCtrl::GoHome()
         // analysis offered, since the person asked for the menu.
         const bool completed = m_endPending && m_endSuccess;
         m_endPending = false;
-        if (completed) {
-            m_finished = true;
-            m_finishedOk = true;
-            SaveTest();
-            if (!m_form || m_leaving)
-                return;
-        } else {
-            FinishTest(false);
-        }
+        FinishTest(completed, false);
+        if (!m_form || m_leaving) // a failed save's notice runs events: the page may be gone
+            return;
     }
     LeaveToMenu();
 }

@@ -100,7 +100,7 @@ public:
     void GoHome() override;
     void StartTest();
     void StopTest();
-    void FinishTest(bool success);
+    void FinishTest(bool success, bool offerAnalysis = true);
 
     static QString FormatTime(int32_t seconds);
 
