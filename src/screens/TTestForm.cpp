@@ -6,6 +6,7 @@
 #include "screens/PagePanels.h"
 #include "screens/ChartModel.h"
 #include "screens/ChartView.h"
+#include "screens/TElidedLabel.h"
 #include "screens/TFadeThread.h"
 #include "screens/TImageButton.h"
 #include "screens/UiFonts.h"
@@ -78,7 +79,7 @@ TTestForm::TTestForm(QWidget *owner, TTestFormController *controller, std::share
     setFont(PageFont(16));
 
     m_topPanel = MakePanel(this, "TopPanel");
-    m_headLabel = new QLabel(m_topPanel);
+    m_headLabel = new TElidedLabel(m_topPanel);
     m_headLabel->setObjectName(QStringLiteral("HeadLabel"));
     m_headLabel->setFont(PageFont(36, true));
     m_instructionsLabel = new QLabel(m_topPanel);

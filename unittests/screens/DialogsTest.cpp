@@ -2,6 +2,7 @@
 
 #include "core/TextCtrl.h"
 #include "screens/StoredText.h"
+#include "screens/TElidedLabel.h"
 #include "screens/TFadeThread.h"
 #include "screens/TImageButton.h"
 #include "screens/TNumPadForm.h"
@@ -252,6 +253,26 @@ TEST(StoredTextTest, MarkupInStoredDataIsShownAsItStands)
     EXPECT_EQ(label.textFormat(), Qt::PlainText);
     EXPECT_EQ(label.text(), QStringLiteral("<b>Anna</b> &amp; <i>Bo</i>"));
     SetStoredText(nullptr, QStringLiteral("x")); // no label, no crash
+}
+
+TEST(ElidedLabelTest, ALongStoredTextKeepsItsStartAndEndInView)
+{
+    TElidedLabel label;
+    label.setFont(QFont(QStringLiteral("DejaVu Sans"), 20));
+    label.resize(300, 40);
+    const QString shortText = QStringLiteral("Berg Bo - Manual");
+    SetStoredText(&label, shortText);
+    EXPECT_EQ(label.ShownText(), shortText);
+
+    const QString longText = QStringLiteral("<b>Lindqvist-Andersson</b> Maria-Christina Eleonora - Manual");
+    SetStoredText(&label, longText);
+    const QString shown = label.ShownText();
+    EXPECT_EQ(label.text(), longText); // the label keeps the whole text
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("<b>"))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("Manual"))) << shown.toStdString();
+    EXPECT_LE(label.fontMetrics().horizontalAdvance(shown), label.contentsRect().width());
+    EXPECT_EQ(label.textFormat(), Qt::PlainText);
 }
 
 } // namespace
