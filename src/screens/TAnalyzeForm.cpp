@@ -21,6 +21,7 @@ namespace {
 
 const QColor kLime(0x00, 0xFF, 0x00);
 constexpr int kTopHeight = 121;
+constexpr int kHeadMargin = 10; // a head line that wraps keeps off the page edges
 constexpr int kBottomHeight = 146;
 constexpr int kWrapperWidth = 505;
 constexpr int kWrapperHeight = 132;
@@ -280,7 +281,7 @@ void TAnalyzeForm::LayOut()
     const int w = width();
     const int h = height();
     m_topPanel->setGeometry(0, 0, w, kTopHeight);
-    m_headLabel->setGeometry(0, 0, w, kTopHeight);
+    m_headLabel->setGeometry(kHeadMargin, 0, w - 2 * kHeadMargin, kTopHeight);
     m_bottomPanel->setGeometry(0, h - kBottomHeight, w, kBottomHeight);
     BottomPanelResize();
 
