@@ -4,8 +4,8 @@
 // scrolls a 480 s time axis as the test screen does; "Whole" shows every point (the
 // analysis chart of a long test). Run with
 //   build/bin/chart_bench --benchmark_filter=Chart
-#include "screens/ChartModel.h"
-#include "screens/ChartRenderer.h"
+#include "charts/ChartModel.h"
+#include "charts/ChartRenderer.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,10 +1,10 @@
 // The time from a filled report to its finished PDF file (goal: well under half a second,
 // so printing never holds up the screen), with the charts drawn as vectors and as images.
-#include "screens/ChartModel.h"
-#include "screens/ReportChartPicture.h"
-#include "screens/ReportLayout.h"
-#include "screens/ReportProject.h"
-#include "screens/ReportSystem.h"
+#include "charts/ChartModel.h"
+#include "reports/ReportChartPicture.h"
+#include "reports/ReportLayout.h"
+#include "reports/ReportProject.h"
+#include "reports/ReportSystem.h"
 
 #include <QImage>
 #include <QPainter>

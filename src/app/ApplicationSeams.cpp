@@ -2,10 +2,10 @@
 
 #include "app/AudioBeeper.h"
 #include "core/TextCtrl.h"
-#include "screens/TFadeThread.h"
-#include "screens/TPromptForm.h"
 #include "screens/TorvanCmdCtrl.h"
 #include "testengine/TestEnvironment.h"
+#include "widgets/TFadeThread.h"
+#include "widgets/TPromptForm.h"
 
 
 namespace {

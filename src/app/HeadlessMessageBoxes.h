@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/MessageBoxes.h"
+#include "widgets/MessageBoxes.h"
 
 // Message boxes where nobody can see them (the offscreen platform of test runs): the
 // text goes to standard error and the box is answered with its cautious button (No

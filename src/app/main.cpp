@@ -4,9 +4,9 @@
 #include "app/HeadlessMessageBoxes.h"
 #include "app/TerminationSignals.h"
 #include "screens/DefaultScreenFactory.h"
-#include "screens/MessageBoxes.h"
 #include "screens/TMainForm.h"
-#include "screens/TorvanApplication.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/TorvanApplication.h"
 
 #include <QDir>
 

@@ -5,6 +5,7 @@
 #include "analysis/PWCAnalyze.h"
 #include "analysis/WhoAnalyze.h"
 #include "analysis/YmcaAnalyze.h"
+#include "charts/ChartView.h"
 #include "core/CKytCustomProtocol.h"
 #include "core/CKytPerson.h"
 #include "core/CKytSettings.h"
@@ -12,13 +13,12 @@
 #include "core/TestRecords.h"
 #include "core/TextCtrl.h"
 #include "datamanager/CKytBDataManager.h"
-#include "screens/ChartView.h"
+#include "reports/ReportChartPicture.h"
+#include "reports/TestReportPrinter.h"
 #include "screens/CMainCtrl.h"
-#include "screens/PageGeometry.h"
-#include "screens/ReportChartPicture.h"
-#include "screens/StoredText.h"
-#include "screens/TestReportPrinter.h"
-#include "screens/TorvanApplication.h"
+#include "widgets/PageGeometry.h"
+#include "widgets/StoredText.h"
+#include "widgets/TorvanApplication.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -6,11 +6,11 @@
 #include "database/CKytDatabase_SQLite.h"
 #include "datamanager/CKytBDataManager.h"
 #include "ergometer/ComSearchThread.h"
-#include "screens/MessageBoxes.h"
 #include "screens/TDirectorySelectionForm.h"
 #include "screens/TEnterPasswordForm.h"
-#include "screens/TNotificationForm.h"
 #include "screens/TSettingsForm.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/TNotificationForm.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

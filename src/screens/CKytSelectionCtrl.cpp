@@ -11,13 +11,13 @@
 #include "core/TextCtrl.h"
 #include "datamanager/CKytBDataManager.h"
 #include "screens/CMainCtrl.h"
-#include "screens/PageGeometry.h"
 #include "screens/SelectionDialogs.h"
-#include "screens/StoredText.h"
-#include "screens/TImageButton.h"
-#include "screens/TScroller.h"
 #include "screens/TSelectionForm.h"
 #include "testengine/CustomProtocol.h"
+#include "widgets/PageGeometry.h"
+#include "widgets/StoredText.h"
+#include "widgets/TImageButton.h"
+#include "widgets/TScroller.h"
 
 #include <QCollator>
 #include <QGroupBox>

@@ -1,5 +1,6 @@
 #include "screens/CKytTestCtrl.h"
 
+#include "charts/ChartModel.h"
 #include "core/CKytCustomProtocol.h"
 #include "core/CKytPerson.h"
 #include "core/CKytSettings.h"
@@ -10,11 +11,6 @@
 #include "datamanager/CKytBDataManager.h"
 #include "ergometer/Torvan447E.h"
 #include "screens/CMainCtrl.h"
-#include "screens/ChartModel.h"
-#include "screens/StoredText.h"
-#include "screens/TNotificationForm.h"
-#include "screens/TImageButton.h"
-#include "screens/TPromptForm.h"
 #include "testengine/AstrandTest.h"
 #include "testengine/BackgroundBikeSource.h"
 #include "testengine/CustomProtocol.h"
@@ -22,6 +18,10 @@
 #include "testengine/PWCTest.h"
 #include "testengine/WHOTest.h"
 #include "testengine/YMCATest.h"
+#include "widgets/StoredText.h"
+#include "widgets/TImageButton.h"
+#include "widgets/TNotificationForm.h"
+#include "widgets/TPromptForm.h"
 
 #include <QDate>
 #include <QFrame>

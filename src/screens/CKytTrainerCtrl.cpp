@@ -1,5 +1,6 @@
 #include "screens/CKytTrainerCtrl.h"
 
+#include "charts/ChartModel.h"
 #include "core/CKytConsoleLogger.h"
 #include "core/CKytSettings.h"
 #include "core/CKytTouchCtrl.h"
@@ -8,11 +9,10 @@
 #include "ergometer/TorvanInterface.h"
 #include "screens/CKytTestCtrl.h"
 #include "screens/CMainCtrl.h"
-#include "screens/ChartModel.h"
-#include "screens/TNotificationForm.h"
-#include "screens/TPromptForm.h"
 #include "screens/TTrainingModeForm.h"
 #include "testengine/BackgroundBikeSource.h"
+#include "widgets/TNotificationForm.h"
+#include "widgets/TPromptForm.h"
 
 #include <QGroupBox>
 #include <QLabel>

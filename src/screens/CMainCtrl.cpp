@@ -10,11 +10,11 @@
 #include "database/DatabaseKeySequence.h"
 #include "datamanager/CKytBDataManager.h"
 #include "ergometer/AdvancedComSearchThread.h"
-#include "screens/MessageBoxes.h"
-#include "screens/PageGeometry.h"
-#include "screens/StartupNotice.h"
 #include "screens/TMainMenuForm.h"
 #include "screens/TSplashForm.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/PageGeometry.h"
+#include "widgets/StartupNotice.h"
 
 #include <QApplication>
 #include <QDir>

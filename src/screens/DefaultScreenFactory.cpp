@@ -10,11 +10,11 @@
 #include "screens/CKytTestCtrl.h"
 #include "screens/CKytTrainerCtrl.h"
 #include "screens/CMainCtrl.h"
-#include "screens/MessageBoxes.h"
 #include "screens/TEnterPasswordForm.h"
-#include "screens/TNotificationForm.h"
 #include "testengine/BackgroundBikeSource.h"
 #include "testengine/CustomProtocol.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/TNotificationForm.h"
 
 #include <QFrame>
 

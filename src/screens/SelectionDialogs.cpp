@@ -1,9 +1,9 @@
 #include "screens/SelectionDialogs.h"
 
 #include "core/CKytTouchCtrl.h"
-#include "screens/TNotificationForm.h"
-#include "screens/TNumPadForm.h"
 #include "screens/TPWCApplicabilityForm.h"
+#include "widgets/TNotificationForm.h"
+#include "widgets/TNumPadForm.h"
 
 #include <QLabel>
 

@@ -2,11 +2,11 @@
 
 #include "core/CKytSettings.h"
 
-#include "screens/PagePanels.h"
-#include "screens/ChartView.h"
-#include "screens/TFadeThread.h"
-#include "screens/TImageButton.h"
-#include "screens/UiFonts.h"
+#include "charts/ChartView.h"
+#include "core/UiFonts.h"
+#include "widgets/PagePanels.h"
+#include "widgets/TFadeThread.h"
+#include "widgets/TImageButton.h"
 
 #include <QCloseEvent>
 #include <QFrame>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "screens/ChartModel.h"
-#include "screens/ReportProject.h"
-#include "screens/ReportSystem.h"
+#include "charts/ChartModel.h"
+#include "reports/ReportProject.h"
+#include "reports/ReportSystem.h"
 
 #include <QWidget>
 

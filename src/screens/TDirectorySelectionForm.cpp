@@ -1,7 +1,7 @@
 #include "screens/TDirectorySelectionForm.h"
 
 #include "core/WidgetPlacement.h"
-#include "screens/Pictures.h"
+#include "widgets/Pictures.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #include "screens/TEnterPasswordForm.h"
 
-#include "screens/TCaptionButton.h"
-#include "screens/TKeyGrid.h"
-#include "screens/UiFonts.h"
+#include "core/UiFonts.h"
+#include "widgets/TCaptionButton.h"
+#include "widgets/TKeyGrid.h"
 
 #include <QFrame>
 #include <QKeyEvent>

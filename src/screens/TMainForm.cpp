@@ -3,7 +3,7 @@
 #include "core/CKytSettings.h"
 #include "core/WidgetPlacement.h"
 #include "screens/CMainCtrl.h"
-#include "screens/TFadeThread.h"
+#include "widgets/TFadeThread.h"
 
 #include <QApplication>
 #include <QCloseEvent>

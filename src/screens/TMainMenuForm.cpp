@@ -2,13 +2,13 @@
 
 #include "core/CKytConsoleLogger.h"
 #include "core/CKytSettings.h"
+#include "core/UiFonts.h"
 #include "ergometer/AdvancedComSearchThread.h"
 #include "screens/CMainCtrl.h"
-#include "screens/TFadeThread.h"
-#include "screens/Pictures.h"
-#include "screens/TImageButton.h"
-#include "screens/TPicture.h"
-#include "screens/UiFonts.h"
+#include "widgets/Pictures.h"
+#include "widgets/TFadeThread.h"
+#include "widgets/TImageButton.h"
+#include "widgets/TPicture.h"
 
 #include <QCoreApplication>
 #include <QIcon>

@@ -1,7 +1,7 @@
 #include "screens/TPWCApplicabilityForm.h"
 
 #include "core/TextCtrl.h"
-#include "screens/UiFonts.h"
+#include "core/UiFonts.h"
 
 #include <QFrame>
 #include <QGroupBox>

@@ -1,10 +1,10 @@
 #include "screens/TResetCmdForm.h"
 
-#include "screens/TorvanCmdCtrl.h"
-#include "screens/TCaptionButton.h"
-#include "screens/UiFonts.h"
+#include "core/UiFonts.h"
 #include "ergometer/TorvanCmdTexts.h"
-#include "screens/MessageBoxes.h"
+#include "screens/TorvanCmdCtrl.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/TCaptionButton.h"
 
 #include <QButtonGroup>
 #include <QCoreApplication>

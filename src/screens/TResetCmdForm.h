@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/TFadedDialog.h"
+#include "widgets/TFadedDialog.h"
 
 #include <cstdint>
 

@@ -3,13 +3,13 @@
 #include "core/CKytGroup.h"
 #include "core/CKytSettings.h"
 #include "core/TextCtrl.h"
-#include "screens/PagePanels.h"
+#include "core/UiFonts.h"
 #include "screens/CKytSelectionCtrl.h"
-#include "screens/TCaptionButton.h"
-#include "screens/TFadeThread.h"
-#include "screens/TImageButton.h"
-#include "screens/TScroller.h"
-#include "screens/UiFonts.h"
+#include "widgets/PagePanels.h"
+#include "widgets/TCaptionButton.h"
+#include "widgets/TFadeThread.h"
+#include "widgets/TImageButton.h"
+#include "widgets/TScroller.h"
 
 #include <QButtonGroup>
 #include <QFontMetrics>

@@ -2,8 +2,8 @@
 
 #include "core/CKytSettings.h"
 #include "core/TorvanVersion.h"
-#include "screens/PagePanels.h"
 #include "screens/CKytBSettingsCtrl.h"
+#include "widgets/PagePanels.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -3,10 +3,10 @@
 #include "core/CKytConsoleLogger.h"
 #include "core/CKytSettings.h"
 #include "core/TextCtrl.h"
+#include "core/UiFonts.h"
 #include "ergometer/ComSearchThread.h"
 #include "screens/CMainCtrl.h"
-#include "screens/TPicture.h"
-#include "screens/UiFonts.h"
+#include "widgets/TPicture.h"
 
 #include <QLabel>
 #include <QMouseEvent>

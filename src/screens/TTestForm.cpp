@@ -3,13 +3,13 @@
 #include "core/CKytSettings.h"
 #include "core/TextCtrl.h"
 
-#include "screens/PagePanels.h"
-#include "screens/ChartModel.h"
-#include "screens/ChartView.h"
-#include "screens/TElidedLabel.h"
-#include "screens/TFadeThread.h"
-#include "screens/TImageButton.h"
-#include "screens/UiFonts.h"
+#include "charts/ChartModel.h"
+#include "charts/ChartView.h"
+#include "core/UiFonts.h"
+#include "widgets/PagePanels.h"
+#include "widgets/TElidedLabel.h"
+#include "widgets/TFadeThread.h"
+#include "widgets/TImageButton.h"
 
 #include <QCloseEvent>
 #include <QFrame>

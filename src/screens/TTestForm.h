@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/CKytTimer.h"
-#include "screens/WorkloadStepper.h"
+#include "widgets/WorkloadStepper.h"
 
 #include <QWidget>
 

@@ -1,12 +1,12 @@
 #include "screens/TTrainerForm.h"
 
+#include "charts/ChartModel.h"
+#include "charts/ChartView.h"
 #include "core/CKytSettings.h"
-#include "screens/PagePanels.h"
-#include "screens/ChartModel.h"
-#include "screens/ChartView.h"
-#include "screens/TImageButton.h"
+#include "core/UiFonts.h"
 #include "screens/TTestForm.h"
-#include "screens/UiFonts.h"
+#include "widgets/PagePanels.h"
+#include "widgets/TImageButton.h"
 
 #include <QFrame>
 #include <QGroupBox>

@@ -1,8 +1,8 @@
 #include "screens/TTrainingModeForm.h"
 
 #include "core/TextCtrl.h"
-#include "screens/TCaptionButton.h"
-#include "screens/UiFonts.h"
+#include "core/UiFonts.h"
+#include "widgets/TCaptionButton.h"
 
 #include <QFrame>
 #include <QPushButton>

@@ -1,4 +1,3 @@
-#include "support/EventLoopWait.h"
 #include "app/ApplicationSeams.h"
 #include "app/AudioBeeper.h"
 #include "app/CrashReport.h"
@@ -6,9 +5,10 @@
 #include "app/ToneSamples.h"
 #include "core/TextCtrl.h"
 #include "screens/CKytBSettingsCtrl.h"
-#include "screens/TFadeThread.h"
-#include "screens/TPromptForm.h"
+#include "support/EventLoopWait.h"
 #include "testengine/TestEnvironment.h"
+#include "widgets/TFadeThread.h"
+#include "widgets/TPromptForm.h"
 
 #include "support/TempDir.h"
 

@@ -5,10 +5,10 @@
 #include "SimulatedErgometers.h"
 #include "core/CKytSettings.h"
 #include "screens/CMainCtrl.h"
-#include "screens/TFadeThread.h"
 #include "screens/TMainForm.h"
 #include "screens/TMainMenuForm.h"
 #include "screens/TSplashForm.h"
+#include "widgets/TFadeThread.h"
 
 #include <QDir>
 #include <QLabel>

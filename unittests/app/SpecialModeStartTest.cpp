@@ -7,8 +7,8 @@
 #include "core/CKytSettings.h"
 #include "core/TextCtrl.h"
 #include "screens/CKytTestCtrl.h"
-#include "screens/TPromptForm.h"
 #include "screens/TResetCmdForm.h"
+#include "widgets/TPromptForm.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -2,14 +2,14 @@
 
 #include "core/CKytSettings.h"
 #include "core/TextCtrl.h"
-#include "datamanager/CKytBDataManager.h"
 #include "database/CaKytDatabase.h"
+#include "datamanager/CKytBDataManager.h"
 #include "screens/CMainCtrl.h"
-#include "screens/TFadeThread.h"
 #include "screens/TMainForm.h"
 #include "screens/TMainMenuForm.h"
-#include "screens/TImageButton.h"
 #include "screens/TSplashForm.h"
+#include "widgets/TFadeThread.h"
+#include "widgets/TImageButton.h"
 
 #include <QAbstractButton>
 #include <QApplication>

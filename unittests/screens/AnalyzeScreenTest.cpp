@@ -3,24 +3,24 @@
 // main controller's road of one test with a test page that hands over a finished test.
 #include "datamanager/DataManagerFixture.h"
 
+#include "charts/ChartRenderer.h"
+#include "charts/ChartView.h"
 #include "core/CKytCustomProtocol.h"
 #include "core/CKytPerson.h"
 #include "core/CKytSettings.h"
 #include "core/DayNumber.h"
 #include "core/TestRecords.h"
 #include "core/TextCtrl.h"
+#include "reports/ReportDocument.h"
 #include "screens/CKytAnalyzeCtrl.h"
-#include "screens/ChartRenderer.h"
-#include "screens/ChartView.h"
 #include "screens/CMainCtrl.h"
 #include "screens/DefaultScreenFactory.h"
-#include "screens/MessageBoxes.h"
-#include "screens/ReportDocument.h"
 #include "screens/TAnalyzeForm.h"
-#include "screens/TFadeThread.h"
-#include "screens/TImageButton.h"
 #include "screens/TMainMenuForm.h"
 #include "support/RecordingMessageBoxes.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/TFadeThread.h"
+#include "widgets/TImageButton.h"
 
 #include <QImage>
 #include <QApplication>

@@ -1,13 +1,13 @@
 // The control-mode tool against the simulated ergometer: switched on in special mode,
 // its service console is found, its control mode changed, saved and rebooted into.
 #include "ergometer/ComPortConnection.h"
-#include "screens/TResetCmdForm.h"
 #include "ergometer/Torvan447E.h"
-#include "screens/TorvanCmdCtrl.h"
 #include "ergometer/TorvanCmdTexts.h"
 #include "ergometer/TorvanFactory.h"
 #include "ergometer/TorvanInterface.h"
-#include "screens/TFadeThread.h"
+#include "screens/TorvanCmdCtrl.h"
+#include "screens/TResetCmdForm.h"
+#include "widgets/TFadeThread.h"
 
 #include "SimulatedErgometers.h"
 

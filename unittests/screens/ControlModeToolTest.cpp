@@ -1,8 +1,8 @@
 #include "ergometer/ComPortConnection.h"
-#include "screens/TResetCmdForm.h"
-#include "screens/TorvanCmdCtrl.h"
 #include "ergometer/TorvanCmdTexts.h"
-#include "screens/TFadeThread.h"
+#include "screens/TorvanCmdCtrl.h"
+#include "screens/TResetCmdForm.h"
+#include "widgets/TFadeThread.h"
 
 #include "PtyPeer.h"
 #include "SimulatedErgometers.h"

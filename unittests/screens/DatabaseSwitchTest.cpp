@@ -10,8 +10,8 @@
 #include "screens/CKytBSettingsCtrl.h"
 #include "screens/TDirectorySelectionForm.h"
 #include "screens/TEnterPasswordForm.h"
-#include "screens/TKeyGrid.h"
 #include "screens/TSettingsForm.h"
+#include "widgets/TKeyGrid.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -1,13 +1,13 @@
-#include "MainWindowFixture.h"
+#include "support/MainWindowFixture.h"
 
 #include "core/TextCtrl.h"
-#include "screens/StoredText.h"
-#include "screens/TElidedLabel.h"
-#include "screens/TFadeThread.h"
-#include "screens/TImageButton.h"
-#include "screens/TNumPadForm.h"
 #include "screens/TPWCApplicabilityForm.h"
 #include "screens/TTrainingModeForm.h"
+#include "widgets/StoredText.h"
+#include "widgets/TElidedLabel.h"
+#include "widgets/TFadeThread.h"
+#include "widgets/TImageButton.h"
+#include "widgets/TNumPadForm.h"
 
 #include <QElapsedTimer>
 #include <QFile>

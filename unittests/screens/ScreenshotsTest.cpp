@@ -1,18 +1,18 @@
 // Pictures of the dialogs over a page, for a person to look at. Runs only when
 // TORVAN_SHOTS_DIR names a folder: the PNGs go there.
-#include "ScreenSizes.h"
+#include "support/ScreenSizes.h"
 
-#include "screens/Pictures.h"
-#include "screens/TFadeThread.h"
-#include "screens/TKeyGrid.h"
-#include "screens/TNotificationForm.h"
-#include "screens/TNumPadForm.h"
 #include "screens/TPWCApplicabilityForm.h"
-#include "screens/TPicture.h"
-#include "screens/TPromptForm.h"
 #include "screens/TResetCmdForm.h"
-#include "screens/TScroller.h"
 #include "screens/TTrainingModeForm.h"
+#include "widgets/Pictures.h"
+#include "widgets/TFadeThread.h"
+#include "widgets/TKeyGrid.h"
+#include "widgets/TNotificationForm.h"
+#include "widgets/TNumPadForm.h"
+#include "widgets/TPicture.h"
+#include "widgets/TPromptForm.h"
+#include "widgets/TScroller.h"
 
 #include "core/TextCtrl.h"
 

@@ -1,10 +1,10 @@
 // Pictures of the selection wizard's pages for a person to look at. Runs only when
 // TORVAN_SHOTS_DIR names a folder: the PNGs go there.
-#include "ScreenSizes.h"
+#include "support/ScreenSizes.h"
 #include "SelectionFixture.h"
 
 #include "core/DayNumber.h"
-#include "screens/TFadeThread.h"
+#include "widgets/TFadeThread.h"
 
 #include <QCoreApplication>
 #include <QDir>

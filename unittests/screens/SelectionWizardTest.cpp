@@ -2,8 +2,8 @@
 
 #include "core/TextCtrl.h"
 #include "screens/DefaultScreenFactory.h"
-#include "screens/TImageButton.h"
-#include "screens/TScroller.h"
+#include "widgets/TImageButton.h"
+#include "widgets/TScroller.h"
 
 #include <QApplication>
 #include <QFile>

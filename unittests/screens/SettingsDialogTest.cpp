@@ -12,8 +12,8 @@
 #include "datamanager/CKytBDataManager.h"
 #include "ergometer/ComSearchThread.h"
 #include "screens/CKytBSettingsCtrl.h"
-#include "screens/TNotificationForm.h"
 #include "screens/TSettingsForm.h"
+#include "widgets/TNotificationForm.h"
 
 #include <QComboBox>
 #include <QDir>

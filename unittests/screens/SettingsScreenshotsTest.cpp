@@ -1,7 +1,7 @@
 // Pictures of the settings dialog, the password dialog and the folder browser, for a
 // person to look at. Runs only when TORVAN_SHOTS_DIR names a folder: the PNGs go there.
 #include "ModalScript.h"
-#include "ScreenSizes.h"
+#include "support/ScreenSizes.h"
 #include "support/TempDir.h"
 
 #include "core/CKytSettings.h"
@@ -11,8 +11,8 @@
 #include "screens/CKytBSettingsCtrl.h"
 #include "screens/TDirectorySelectionForm.h"
 #include "screens/TEnterPasswordForm.h"
-#include "screens/TFadeThread.h"
 #include "screens/TSettingsForm.h"
+#include "widgets/TFadeThread.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 // Pictures of the test page and of charts like the analysis screen's, for a person to
 // look at. Runs only when TORVAN_SHOTS_DIR names a folder: the PNGs go there.
-#include "screens/ChartModel.h"
-#include "screens/ChartRenderer.h"
-#include "screens/ChartView.h"
+#include "charts/ChartModel.h"
+#include "charts/ChartRenderer.h"
+#include "charts/ChartView.h"
 #include "screens/TTestForm.h"
 
 #include "core/CKytSettings.h"

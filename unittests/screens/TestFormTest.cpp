@@ -1,9 +1,9 @@
 #include "screens/TTestForm.h"
 
+#include "charts/ChartModel.h"
+#include "charts/ChartView.h"
 #include "core/CKytSettings.h"
-#include "screens/ChartModel.h"
-#include "screens/ChartView.h"
-#include "screens/TImageButton.h"
+#include "widgets/TImageButton.h"
 
 #include "support/EventLoopWait.h"
 

@@ -4,8 +4,8 @@
 #include "TestScreenFixture.h"
 
 #include "screens/CMainCtrl.h"
-#include "screens/TImageButton.h"
 #include "screens/TTestForm.h"
+#include "widgets/TImageButton.h"
 
 #include <QCoreApplication>
 #include <QPushButton>

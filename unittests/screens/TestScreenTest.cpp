@@ -1,12 +1,12 @@
 #include "TestScreenFixture.h"
 
+#include "charts/ChartModel.h"
 #include "core/CKytSettings.h"
 #include "datamanager/CKytBDataManager.h"
-#include "screens/ChartModel.h"
-#include "screens/TImageButton.h"
 #include "screens/TTestForm.h"
 #include "testengine/CustomProtocol.h"
 #include "testengine/Test.h"
+#include "widgets/TImageButton.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 #include "TrainerScreenFixture.h"
 
+#include "charts/ChartModel.h"
 #include "screens/CMainCtrl.h"
-#include "screens/ChartModel.h"
-#include "screens/WorkloadStepper.h"
+#include "widgets/WorkloadStepper.h"
 
 #include <QCoreApplication>
 #include <QGroupBox>

@@ -3,8 +3,8 @@
 #include "SimulatedErgometers.h"
 #include "support/EventLoopLatency.h"
 
+#include "charts/ChartModel.h"
 #include "ergometer/Torvan447E.h"
-#include "screens/ChartModel.h"
 #include "ergometer/TorvanFactory.h"
 #include "testengine/BackgroundBikeSource.h"
 

@@ -2,7 +2,7 @@
 
 // Header only: the support library links no widgets, the widget tests that include
 // this do.
-#include "screens/MessageBoxes.h"
+#include "widgets/MessageBoxes.h"
 
 #include <functional>
 #include <vector>

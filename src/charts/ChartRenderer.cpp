@@ -1,0 +1,653 @@
+#include "charts/ChartRenderer.h"
+
+#include "core/UiFonts.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPolygonF>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kPad = 6;
+constexpr double kTick = 4;
+constexpr double kSymbolGap = 6;
+constexpr double kLegendItemGap = 18;
+
+QFont LabelFont()
+{
+    return UiFonts::Tahoma(13);
+}
+
+QFont TitleFont()
+{
+    return UiFonts::Tahoma(14, true);
+}
+
+struct LegendItem
+{
+    const ChartSeries *Series;
+    double Width;
+};
+
+std::vector<LegendItem> LegendItems(const ChartModel &chart, const QFontMetricsF &fm)
+{
+    std::vector<LegendItem> items;
+    if (!chart.LegendVisible())
+        return items;
+    for (const auto &series : chart.Series()) {
+        if (series->Active() && series->ShowInLegend())
+            items.push_back({series.get(), chart.LegendSymbolWidth() + kSymbolGap + fm.horizontalAdvance(series->Title())});
+    }
+    return items;
+}
+
+// Rows of legend items that fit the width; at least one item a row.
+std::vector<std::vector<LegendItem>> LegendRows(const std::vector<LegendItem> &items, double width)
+{
+    std::vector<std::vector<LegendItem>> rows;
+    double used = 0;
+    for (const LegendItem &item : items) {
+        if (rows.empty() || (used + kLegendItemGap + item.Width > width && !rows.back().empty())) {
+            rows.emplace_back();
+            used = 0;
+        } else {
+            used += kLegendItemGap;
+        }
+        rows.back().push_back(item);
+        used += item.Width;
+    }
+    return rows;
+}
+
+double MaxLabelWidth(const ChartModel &chart, ChartAxisId axis, const std::vector<double> &ticks,
+                     const QFontMetricsF &fm)
+{
+    double width = 0;
+    for (double v : ticks)
+        width = std::max(width, fm.horizontalAdvance(chart.AxisLabel(axis, v)));
+    return width;
+}
+
+// A range of zero span has one label, at its value, not the steps of the widened range.
+std::vector<double> AxisTicks(const ChartModel &chart, ChartAxisId id, const ChartRange &drawable, double pixels,
+                              double spacing)
+{
+    const ChartRange set = chart.Range(id);
+    if (set.Min == set.Max && std::isfinite(set.Min))
+        return {set.Min};
+    return ChartRenderer::Ticks(drawable.Min, drawable.Max, chart.Axis(id).Increment(), pixels, spacing);
+}
+
+// A label callback may give neighbouring ticks the same text (minutes on a time axis
+// shorter than a minute); the repeats say nothing and are left blank.
+QString RepeatedLabelBlank(const QString &text, QString &previous)
+{
+    if (!text.isEmpty() && text == previous)
+        return QString();
+    if (!text.isEmpty())
+        previous = text;
+    return text;
+}
+
+bool AxisShown(const ChartModel &chart, ChartAxisId axis)
+{
+    return chart.Axis(axis).Visible();
+}
+
+QPen SeriesPen(const ChartSeries &series, const QColor &colour)
+{
+    QPen pen(colour, series.Width(), series.Dotted() ? Qt::DotLine : Qt::SolidLine);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    return pen;
+}
+
+// True when every point in [first, last) draws in the series' own colour.
+bool OneColour(const ChartSeries &series, int first, int last)
+{
+    const std::vector<ChartPoint> &points = series.Points();
+    for (int i = first; i < last; ++i) {
+        const QColor &c = points[static_cast<size_t>(i)].Colour;
+        if (c.isValid() && c != series.Colour())
+            return false;
+    }
+    return true;
+}
+
+// The line through the points in [first, last), skipping points whose y is not finite;
+// a fast line keeps only the lowest and highest point of each pixel column
+// when there are many more points than columns.
+QPolygonF LinePolygon(const ChartSeries &series, const ChartRenderer::Layout &layout, int first, int last)
+{
+    const std::vector<ChartPoint> &points = series.Points();
+    const ChartAxisId axis = series.VerticalAxis();
+    QPolygonF polygon;
+    const bool thin = series.Kind() == ChartSeriesKind::FastLine && !series.Stairs()
+                      && (last - first) > 2 * std::max(1.0, layout.Plot.width());
+    if (!thin) {
+        polygon.reserve((last - first) * (series.Stairs() ? 2 : 1));
+        bool havePrevious = false;
+        double previousY = 0;
+        for (int i = first; i < last; ++i) {
+            const ChartPoint &p = points[static_cast<size_t>(i)];
+            if (!std::isfinite(p.Y))
+                continue;
+            const double px = layout.MapX(p.X);
+            const double py = layout.MapY(axis, p.Y);
+            if (series.Stairs() && havePrevious)
+                polygon.append(QPointF(px, previousY));
+            polygon.append(QPointF(px, py));
+            previousY = py;
+            havePrevious = true;
+        }
+        return polygon;
+    }
+    polygon.reserve(static_cast<int>(layout.Plot.width() * 4) + 8);
+    bool open = false;
+    long column = 0;
+    QPointF lowP, highP;
+    // One vertical stroke a column, from its lowest to its highest point in the order met.
+    const auto flush = [&] {
+        const double x = static_cast<double>(column) + 0.5;
+        if (lowP.x() <= highP.x()) {
+            polygon.append(QPointF(x, lowP.y()));
+            polygon.append(QPointF(x, highP.y()));
+        } else {
+            polygon.append(QPointF(x, highP.y()));
+            polygon.append(QPointF(x, lowP.y()));
+        }
+    };
+    for (int i = first; i < last; ++i) {
+        const ChartPoint &p = points[static_cast<size_t>(i)];
+        if (!std::isfinite(p.Y))
+            continue;
+        const QPointF pt(layout.MapX(p.X), layout.MapY(axis, p.Y));
+        const long c = std::lround(std::floor(pt.x()));
+        if (!open || c != column) {
+            if (open)
+                flush();
+            open = true;
+            column = c;
+            lowP = highP = pt;
+            continue;
+        }
+        // Screen y grows downwards: "low" is the largest y.
+        if (pt.y() > lowP.y())
+            lowP = pt;
+        if (pt.y() < highP.y())
+            highP = pt;
+    }
+    if (open)
+        flush();
+    return polygon;
+}
+
+// Wide pens stroke a long polyline as one outline, whose cost grows much faster than
+// its length; short pieces keep it linear. Shorter lines go in one piece, so their
+// antialiased joints show no seams.
+void DrawPolyline(QPainter &painter, const QPolygonF &polygon)
+{
+    constexpr int kOnePiece = 1024;
+    constexpr int kPiece = 64;
+    const int n = static_cast<int>(polygon.size());
+    if (n <= kOnePiece) {
+        painter.drawPolyline(polygon);
+        return;
+    }
+    for (int start = 0; start + 1 < n; start += kPiece)
+        painter.drawPolyline(polygon.constData() + start, std::min(kPiece + 1, n - start));
+}
+
+// A solid pen of a few pixels on a raster device without scaling or antialiasing.
+bool FastWidePen(const QPainter &painter, const QPen &pen)
+{
+    const QPaintDevice *device = painter.device();
+    const bool raster = device != nullptr
+                        && (device->devType() == QInternal::Image || device->devType() == QInternal::Widget
+                            || device->devType() == QInternal::Pixmap);
+    return raster && pen.style() == Qt::SolidLine && pen.width() >= 2 && pen.width() <= 3
+           && painter.transform().type() <= QTransform::TxTranslate
+           && !painter.testRenderHint(QPainter::Antialiasing);
+}
+
+void PaintLineSeries(const ChartSeries &series, const ChartRenderer::Layout &layout, QPainter &painter,
+                     int first, int last)
+{
+    if (OneColour(series, first, last)) {
+        const QPolygonF polygon = LinePolygon(series, layout, first, last);
+        const QPen pen = SeriesPen(series, series.Colour());
+        if (FastWidePen(painter, pen)) {
+            // Thin strokes side by side: the raster engine draws those without outlines.
+            QPen thin = pen;
+            thin.setWidth(0);
+            painter.setPen(thin);
+            const int w = pen.width();
+            for (int dy = 0; dy < w; ++dy)
+                for (int dx = 0; dx < w; ++dx) {
+                    painter.save();
+                    painter.translate(dx - (w - 1) / 2.0, dy - (w - 1) / 2.0);
+                    painter.drawPolyline(polygon);
+                    painter.restore();
+                }
+            return;
+        }
+        painter.setPen(pen);
+        DrawPolyline(painter, polygon);
+        return;
+    }
+    // Each stretch takes the colour of the point it leads to.
+    const std::vector<ChartPoint> &points = series.Points();
+    const ChartAxisId axis = series.VerticalAxis();
+    bool havePrevious = false;
+    QPointF previous;
+    for (int i = first; i < last; ++i) {
+        const ChartPoint &p = points[static_cast<size_t>(i)];
+        if (!std::isfinite(p.Y))
+            continue;
+        const QPointF pt(layout.MapX(p.X), layout.MapY(axis, p.Y));
+        if (havePrevious) {
+            painter.setPen(SeriesPen(series, series.PointColour(i)));
+            if (series.Stairs()) {
+                const QPointF corner(pt.x(), previous.y());
+                painter.drawLine(previous, corner);
+                painter.drawLine(corner, pt);
+            } else {
+                painter.drawLine(previous, pt);
+            }
+        }
+        previous = pt;
+        havePrevious = true;
+    }
+}
+
+void PaintPointSeries(const ChartSeries &series, const ChartRenderer::Layout &layout, QPainter &painter,
+                      int first, int last)
+{
+    const std::vector<ChartPoint> &points = series.Points();
+    const double half = series.PointSize();
+    for (int i = first; i < last; ++i) {
+        const ChartPoint &p = points[static_cast<size_t>(i)];
+        if (!std::isfinite(p.Y))
+            continue;
+        const QColor colour = series.PointColour(i);
+        painter.setPen(QPen(colour, 1));
+        painter.setBrush(series.PointFill().isValid() ? series.PointFill() : colour);
+        const QPointF c(layout.MapX(p.X), layout.MapY(series.VerticalAxis(), p.Y));
+        painter.drawRect(QRectF(c.x() - half, c.y() - half, 2 * half, 2 * half));
+    }
+    painter.setBrush(Qt::NoBrush);
+}
+
+void PaintMarks(const ChartSeries &series, const ChartRenderer::Layout &layout, QPainter &painter,
+                const QFontMetricsF &fm, const QRectF &bounds, int first, int last)
+{
+    const std::vector<ChartPoint> &points = series.Points();
+    for (int i = first; i < last; ++i) {
+        const ChartPoint &p = points[static_cast<size_t>(i)];
+        if (!std::isfinite(p.Y))
+            continue;
+        const double px = layout.MapX(p.X);
+        if (px < layout.Plot.left() - 0.5 || px > layout.Plot.right() + 0.5)
+            continue;
+        const QString text = series.MarkText(i);
+        if (text.isEmpty())
+            continue;
+        const double w = fm.horizontalAdvance(text) + 8;
+        const double h = fm.height() + 2;
+        const double py = layout.MapY(series.VerticalAxis(), p.Y);
+        QRectF box(px - w / 2, py - 8 - h, w, h);
+        box.moveLeft(std::clamp(box.left(), bounds.left(), std::max(bounds.left(), bounds.right() - w)));
+        box.moveTop(std::clamp(box.top(), bounds.top(), std::max(bounds.top(), bounds.bottom() - h)));
+        painter.setPen(QPen(series.PointColour(i), 1));
+        painter.drawLine(QPointF(px, py), QPointF(px, box.bottom()));
+        painter.setPen(QPen(QColor(0x80, 0x80, 0x80), 1));
+        painter.setBrush(QColor(0xFF, 0xFF, 0xE1));
+        painter.drawRect(box);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(Qt::black);
+        painter.drawText(box, Qt::AlignCenter, text);
+    }
+}
+
+} // namespace
+
+// --------------------------------------------------------------------------------- Layout
+
+double ChartRenderer::Layout::MapX(double x) const
+{
+    return Plot.left() + (x - Bottom.Min) / (Bottom.Max - Bottom.Min) * Plot.width();
+}
+
+double ChartRenderer::Layout::MapY(ChartAxisId axis, double y) const
+{
+    const ChartRange &r = axis == ChartAxisId::Right ? Right : Left;
+    return Plot.bottom() - (y - r.Min) / (r.Max - r.Min) * Plot.height();
+}
+
+double ChartRenderer::Layout::ValueX(double px) const
+{
+    return Bottom.Min + (px - Plot.left()) / Plot.width() * (Bottom.Max - Bottom.Min);
+}
+
+double ChartRenderer::Layout::ValueY(ChartAxisId axis, double py) const
+{
+    const ChartRange &r = axis == ChartAxisId::Right ? Right : Left;
+    return r.Min + (Plot.bottom() - py) / Plot.height() * (r.Max - r.Min);
+}
+
+ChartRange ChartRenderer::Drawable(ChartRange range)
+{
+    if (!std::isfinite(range.Min) || !std::isfinite(range.Max))
+        return {0, 1};
+    if (range.Max < range.Min)
+        std::swap(range.Min, range.Max);
+    if (!(range.Max - range.Min > 0) || !std::isfinite(range.Max - range.Min)) {
+        // Equal ends, or so close that their difference vanishes.
+        const double half = std::max(0.5, std::abs(range.Min) * 1e-9);
+        range.Min -= half;
+        range.Max += half;
+    }
+    return range;
+}
+
+std::vector<double> ChartRenderer::Ticks(double lo, double hi, double increment, double pixels, double minSpacing)
+{
+    std::vector<double> ticks;
+    if (!std::isfinite(lo) || !std::isfinite(hi) || !std::isfinite(pixels))
+        return ticks;
+    if (hi < lo)
+        std::swap(lo, hi);
+    const double span = hi - lo;
+    if (!(span > 0) || !std::isfinite(span)) {
+        ticks.push_back(lo);
+        return ticks;
+    }
+    const double maxCount = std::max(1.0, std::floor(std::max(1.0, pixels) / std::max(1.0, minSpacing)));
+    double step;
+    if (increment > 0 && std::isfinite(increment) && increment <= span) {
+        // Multiples of the increment: 1, 2, 5, 10, 20, 50 ... times it.
+        step = increment;
+        const double factors[] = {2, 2.5, 2};
+        int f = 0;
+        while (span / step > maxCount && std::isfinite(step)) {
+            step *= factors[f % 3];
+            ++f;
+        }
+    } else {
+        // No increment, or one larger than the range (which would leave the axis bare).
+        const double raw = span / maxCount;
+        const double power = std::pow(10.0, std::floor(std::log10(raw)));
+        step = power;
+        for (double m : {1.0, 2.0, 5.0, 10.0}) {
+            step = m * power;
+            if (step >= raw)
+                break;
+        }
+    }
+    if (!(step > 0) || !std::isfinite(step))
+        return ticks;
+    const double first = std::ceil(lo / step - 1e-9) * step;
+    for (int i = 0; i < 1000; ++i) {
+        double v = first + i * step;
+        if (v > hi + step * 1e-9)
+            break;
+        if (std::abs(v) < step * 1e-9)
+            v = 0;
+        ticks.push_back(v);
+    }
+    return ticks;
+}
+
+ChartRenderer::Layout ChartRenderer::ComputeLayout(const ChartModel &chart, const QRectF &rect)
+{
+    Layout layout;
+    layout.Bottom = Drawable(chart.Range(ChartAxisId::Bottom));
+    layout.Left = Drawable(chart.Range(ChartAxisId::Left));
+    layout.Right = Drawable(chart.Range(ChartAxisId::Right));
+    layout.RightAxisShown = chart.UsesRightAxis() && AxisShown(chart, ChartAxisId::Right);
+    const bool leftShown = AxisShown(chart, ChartAxisId::Left);
+    const bool bottomShown = AxisShown(chart, ChartAxisId::Bottom);
+
+    const QFontMetricsF fm(LabelFont());
+    const QFontMetricsF tfm(TitleFont());
+    const double labelH = fm.height();
+    const double titleH = tfm.height();
+
+    double legendH = 0;
+    const std::vector<LegendItem> items = LegendItems(chart, fm);
+    if (!items.empty())
+        legendH = static_cast<double>(LegendRows(items, rect.width() - 2 * kPad).size()) * (labelH + 4) + kPad;
+
+    double bottomMargin = kPad + legendH;
+    if (bottomShown) {
+        bottomMargin += kTick + 2 + labelH;
+        if (!chart.BottomAxis().Title().isEmpty())
+            bottomMargin += titleH + 2;
+    }
+    const double topMargin = kPad + labelH / 2;
+    const double plotH = std::max(1.0, rect.height() - topMargin - bottomMargin);
+
+    const auto vertical = [&](ChartAxisId id, const ChartRange &r, bool shown, std::vector<double> &ticks) {
+        if (!shown)
+            return kPad;
+        ticks = AxisTicks(chart, id, r, plotH, labelH * 1.4);
+        double margin = kPad + kTick + 3 + MaxLabelWidth(chart, id, ticks, fm);
+        if (!chart.Axis(id).Title().isEmpty())
+            margin += titleH + 4;
+        return margin;
+    };
+    double leftMargin = vertical(ChartAxisId::Left, layout.Left, leftShown, layout.LeftTicks);
+    double rightMargin = vertical(ChartAxisId::Right, layout.Right, layout.RightAxisShown, layout.RightTicks);
+    const double widest = std::max({fm.horizontalAdvance(chart.AxisLabel(ChartAxisId::Bottom, layout.Bottom.Min)),
+                                    fm.horizontalAdvance(chart.AxisLabel(ChartAxisId::Bottom, layout.Bottom.Max)),
+                                    fm.horizontalAdvance(QStringLiteral("000"))});
+    if (bottomShown) {
+        // Room for half a bottom label beyond each end of the axis.
+        leftMargin = std::max(leftMargin, widest / 2 + kPad);
+        rightMargin = std::max(rightMargin, widest / 2 + kPad);
+    }
+    const double plotW = std::max(1.0, rect.width() - leftMargin - rightMargin);
+    layout.Plot = QRectF(rect.left() + leftMargin, rect.top() + topMargin, plotW, plotH);
+
+    if (bottomShown) {
+        layout.BottomTicks = AxisTicks(chart, ChartAxisId::Bottom, layout.Bottom, plotW, widest + 12);
+    }
+    return layout;
+}
+
+// ---------------------------------------------------------------------------------- Paint
+
+void ChartRenderer::Paint(const ChartModel &chart, QPainter &painter, const QRectF &rect, const QColor &background)
+{
+    const Layout layout = ComputeLayout(chart, rect);
+    const QRectF &plot = layout.Plot;
+    const QFont labelFont = LabelFont();
+    const QFont titleFont = TitleFont();
+    const QFontMetricsF fm(labelFont);
+    const QFontMetricsF tfm(titleFont);
+
+    painter.save();
+    painter.setClipRect(rect);
+    painter.fillRect(rect, background.isValid() ? background : chart.Colour());
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+
+    // Grid first, under everything.
+    QPen gridPen(QColor(0xA0, 0xA8, 0xB8), 1, Qt::DotLine);
+    painter.setPen(gridPen);
+    if (chart.LeftAxis().Visible() && chart.LeftAxis().Grid())
+        for (double v : layout.LeftTicks)
+            painter.drawLine(QPointF(plot.left(), layout.MapY(ChartAxisId::Left, v)),
+                             QPointF(plot.right(), layout.MapY(ChartAxisId::Left, v)));
+    if (layout.RightAxisShown && chart.RightAxis().Grid())
+        for (double v : layout.RightTicks)
+            painter.drawLine(QPointF(plot.left(), layout.MapY(ChartAxisId::Right, v)),
+                             QPointF(plot.right(), layout.MapY(ChartAxisId::Right, v)));
+    if (chart.BottomAxis().Visible() && chart.BottomAxis().Grid())
+        for (double v : layout.BottomTicks)
+            painter.drawLine(QPointF(layout.MapX(v), plot.top()), QPointF(layout.MapX(v), plot.bottom()));
+
+    // Axes, labels and titles.
+    painter.setFont(labelFont);
+    const QPen axisPen(Qt::black, 1);
+    const double labelH = fm.height();
+    if (chart.LeftAxis().Visible()) {
+        painter.setPen(axisPen);
+        painter.drawLine(plot.topLeft(), plot.bottomLeft());
+        double widest = 0;
+        QString previous;
+        for (double v : layout.LeftTicks) {
+            const double y = layout.MapY(ChartAxisId::Left, v);
+            painter.drawLine(QPointF(plot.left() - kTick, y), QPointF(plot.left(), y));
+            const QString text = RepeatedLabelBlank(chart.AxisLabel(ChartAxisId::Left, v), previous);
+            widest = std::max(widest, fm.horizontalAdvance(text));
+            painter.drawText(QRectF(rect.left(), y - labelH / 2, plot.left() - kTick - 3 - rect.left(), labelH),
+                             Qt::AlignRight | Qt::AlignVCenter, text);
+        }
+        const QString &title = chart.LeftAxis().Title();
+        if (!title.isEmpty()) {
+            painter.save();
+            painter.setFont(titleFont);
+            const double cx = plot.left() - kTick - 3 - widest - 4 - tfm.height() / 2;
+            painter.translate(cx, plot.center().y());
+            painter.rotate(-90);
+            painter.drawText(QRectF(-plot.height() / 2, -tfm.height() / 2, plot.height(), tfm.height()),
+                             Qt::AlignCenter, title);
+            painter.restore();
+        }
+    }
+    if (layout.RightAxisShown) {
+        painter.setPen(axisPen);
+        painter.drawLine(plot.topRight(), plot.bottomRight());
+        double widest = 0;
+        QString previous;
+        for (double v : layout.RightTicks) {
+            const double y = layout.MapY(ChartAxisId::Right, v);
+            painter.drawLine(QPointF(plot.right(), y), QPointF(plot.right() + kTick, y));
+            const QString text = RepeatedLabelBlank(chart.AxisLabel(ChartAxisId::Right, v), previous);
+            widest = std::max(widest, fm.horizontalAdvance(text));
+            painter.drawText(QRectF(plot.right() + kTick + 3, y - labelH / 2, rect.right() - plot.right(), labelH),
+                             Qt::AlignLeft | Qt::AlignVCenter, text);
+        }
+        const QString &title = chart.RightAxis().Title();
+        if (!title.isEmpty()) {
+            painter.save();
+            painter.setFont(titleFont);
+            const double cx = plot.right() + kTick + 3 + widest + 4 + tfm.height() / 2;
+            painter.translate(cx, plot.center().y());
+            painter.rotate(90);
+            painter.drawText(QRectF(-plot.height() / 2, -tfm.height() / 2, plot.height(), tfm.height()),
+                             Qt::AlignCenter, title);
+            painter.restore();
+        }
+    }
+    double below = plot.bottom();
+    if (chart.BottomAxis().Visible()) {
+        painter.setPen(axisPen);
+        painter.drawLine(plot.bottomLeft(), plot.bottomRight());
+        QString previous;
+        for (double v : layout.BottomTicks) {
+            const double x = layout.MapX(v);
+            painter.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + kTick));
+            const QString text = RepeatedLabelBlank(chart.AxisLabel(ChartAxisId::Bottom, v), previous);
+            if (text.isEmpty())
+                continue;
+            const double w = fm.horizontalAdvance(text) + 4;
+            painter.drawText(QRectF(x - w / 2, plot.bottom() + kTick + 2, w, labelH), Qt::AlignCenter, text);
+        }
+        below = plot.bottom() + kTick + 2 + labelH;
+        const QString &title = chart.BottomAxis().Title();
+        if (!title.isEmpty()) {
+            painter.setFont(titleFont);
+            painter.drawText(QRectF(plot.left(), below + 2, plot.width(), tfm.height()), Qt::AlignCenter, title);
+            painter.setFont(labelFont);
+            below += tfm.height() + 2;
+        }
+    }
+
+    // Series, clipped to the plot area, drawing only the points in the visible x range.
+    painter.save();
+    painter.setClipRect(plot.adjusted(-1, -1, 1, 1), Qt::IntersectClip);
+    for (const auto &series : chart.Series()) {
+        if (!series->Active() || series->Count() == 0)
+            continue;
+        const auto [first, last] = series->VisibleIndices(layout.Bottom.Min, layout.Bottom.Max);
+        if (first >= last)
+            continue;
+        if (series->Kind() == ChartSeriesKind::Points) {
+            PaintPointSeries(*series, layout, painter, first, last);
+        } else {
+            painter.setRenderHint(QPainter::Antialiasing, series->Kind() == ChartSeriesKind::Line);
+            PaintLineSeries(*series, layout, painter, first, last);
+            painter.setRenderHint(QPainter::Antialiasing, false);
+        }
+    }
+    painter.restore();
+    for (const auto &series : chart.Series()) {
+        if (!series->Active() || !series->MarksVisible() || series->Count() == 0)
+            continue;
+        const auto [first, last] = series->VisibleIndices(layout.Bottom.Min, layout.Bottom.Max);
+        PaintMarks(*series, layout, painter, fm, rect, first, last);
+    }
+
+    // Legend under the bottom axis, each row centred.
+    const std::vector<LegendItem> items = LegendItems(chart, fm);
+    if (!items.empty()) {
+        double y = below + kPad;
+        for (const auto &row : LegendRows(items, rect.width() - 2 * kPad)) {
+            double rowW = 0;
+            for (const LegendItem &item : row)
+                rowW += item.Width;
+            rowW += kLegendItemGap * static_cast<double>(row.size() - 1);
+            double x = rect.left() + std::max(kPad, (rect.width() - rowW) / 2);
+            for (const LegendItem &item : row) {
+                const ChartSeries &s = *item.Series;
+                const double cy = y + labelH / 2;
+                const double sw = chart.LegendSymbolWidth();
+                if (s.Kind() == ChartSeriesKind::Points) {
+                    const double half = std::min<double>(s.PointSize(), labelH / 2);
+                    painter.setPen(QPen(s.Colour(), 1));
+                    painter.setBrush(s.PointFill().isValid() ? s.PointFill() : s.Colour());
+                    painter.drawRect(QRectF(x + sw / 2 - half, cy - half, 2 * half, 2 * half));
+                    painter.setBrush(Qt::NoBrush);
+                } else {
+                    painter.setPen(SeriesPen(s, s.Colour()));
+                    painter.drawLine(QPointF(x, cy), QPointF(x + sw, cy));
+                }
+                painter.setPen(Qt::black);
+                painter.drawText(QRectF(x + sw + kSymbolGap, y, item.Width - sw - kSymbolGap + 2, labelH),
+                                 Qt::AlignLeft | Qt::AlignVCenter, s.Title());
+                x += item.Width + kLegendItemGap;
+            }
+            y += labelH + 4;
+        }
+    }
+    painter.restore();
+}
+
+void ChartRenderer::RenderInto(const ChartModel &chart, QPainter &painter, const QRectF &target,
+                               const QSizeF &logicalSize, const QColor &background)
+{
+    const QSizeF size = logicalSize.isEmpty() ? target.size() : logicalSize;
+    if (size.isEmpty() || target.isEmpty())
+        return;
+    painter.save();
+    painter.translate(target.topLeft());
+    painter.scale(target.width() / size.width(), target.height() / size.height());
+    Paint(chart, painter, QRectF(QPointF(0, 0), size), background);
+    painter.restore();
+}
+
+QImage ChartRenderer::RenderImage(const ChartModel &chart, const QSize &size, const QColor &background)
+{
+    QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    RenderInto(chart, painter, QRectF(QPointF(0, 0), QSizeF(image.size())), QSizeF(image.size()), background);
+    painter.end();
+    return image;
+}
