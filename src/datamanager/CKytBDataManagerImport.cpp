@@ -17,6 +17,7 @@
 #include "results/CKytPWCDataCtrl.h"
 #include "results/CKytWHODataCtrl.h"
 #include "results/CKytYMCADataCtrl.h"
+#include "results/OldTestImport.h"
 
 #include <QCoreApplication>
 
@@ -296,8 +297,10 @@ private:
         }
         for (auto &entry : map) {
             for (T &test : entry.second) {
-                if (!Exists(test))
+                if (!Exists(test)) {
+                    OldTestImport::DateUndated(test);
                     ctrl->InsertTest(test, true);
+                }
             }
         }
     }

@@ -49,11 +49,19 @@ bool CKytAstrandDataCtrl::LoadBlobs(CKytAstrand &test)
 
 bool CKytAstrandDataCtrl::InsertTest(CKytAstrand &test, bool reverseData)
 {
-    return InsertTestRow(test, reverseData, [](SqlStatement &st, const CKytAstrand &t) {
-        return st.BindInt(9, t.GetWorkload()) && st.BindInt(10, t.GetAcceptedHr()) && st.BindInt(11, t.GetMiscFlag())
-            && st.BindBool(12, t.GetBorgOn()) && BindInts(st, 13, t.GetWorkloadInfo())
-            && BindInts(st, 14, t.GetBorgScale()) && BindSamples(st, 15, t);
-    });
+    return InsertTestRow(test, reverseData, BindOwn);
+}
+
+bool CKytAstrandDataCtrl::Exists(const CKytAstrand &test, int32_t personId)
+{
+    return ExistsLike(test, personId, BindOwn);
+}
+
+bool CKytAstrandDataCtrl::BindOwn(SqlStatement &st, const CKytAstrand &t)
+{
+    return st.BindInt(9, t.GetWorkload()) && st.BindInt(10, t.GetAcceptedHr()) && st.BindInt(11, t.GetMiscFlag())
+        && st.BindBool(12, t.GetBorgOn()) && BindInts(st, 13, t.GetWorkloadInfo())
+        && BindInts(st, 14, t.GetBorgScale()) && BindSamples(st, 15, t);
 }
 
 bool CKytAstrandDataCtrl::ImportFromOldTable(const std::string &table, CKytPerson *person, Cache &map, TQuery &query)

@@ -17,6 +17,8 @@ public:
     // WorkloadInfo, BorgScale (whatever BorgOn says) and Data, appended.
     bool LoadBlobs(CKytAstrand &test);
     bool InsertTest(CKytAstrand &test, bool reverseData);
+    // Whether the person has the test already: asked by the import before it writes one.
+    bool Exists(const CKytAstrand &test, int32_t personId);
 
     // The person's tests of the older program's table, stored under the person
     // in the map. False, with nothing stored, when the query failed.
@@ -26,4 +28,8 @@ public:
     // number), then a quoted text. True when the column is there afterwards.
     static bool EnsureOldColumn(const std::string &table, const std::string &column, const std::string &type,
                                 const std::string &defaultValue, TQuery &query);
+
+private:
+    // Parameters 9 onwards of the insertion.
+    static bool BindOwn(SqlStatement &st, const CKytAstrand &t);
 };

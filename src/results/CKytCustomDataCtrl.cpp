@@ -41,12 +41,20 @@ bool CKytCustomDataCtrl::GetTests(CKytPerson *person, Cache &cache, std::vector<
 
 bool CKytCustomDataCtrl::InsertTest(CKytCustom &test, bool reverseData)
 {
-    return InsertTestRow(test, reverseData, [](SqlStatement &st, const CKytCustom &t) {
-        const CKytCustomProtocol *protocol = t.GetProtocol();
-        return (protocol ? st.BindInt(9, protocol->ID) : st.BindNull(9)) && st.BindInt(10, t.GetKCal())
-            && st.BindInt(11, t.GetMisc()) && st.BindBool(12, t.GetBorgOn()) && BindInts(st, 13, t.GetBorgScale())
-            && BindSamples(st, 14, t);
-    });
+    return InsertTestRow(test, reverseData, BindOwn);
+}
+
+bool CKytCustomDataCtrl::Exists(const CKytCustom &test, int32_t personId)
+{
+    return ExistsLike(test, personId, BindOwn);
+}
+
+bool CKytCustomDataCtrl::BindOwn(SqlStatement &st, const CKytCustom &t)
+{
+    const CKytCustomProtocol *protocol = t.GetProtocol();
+    return (protocol ? st.BindInt(9, protocol->ID) : st.BindNull(9)) && st.BindInt(10, t.GetKCal())
+        && st.BindInt(11, t.GetMisc()) && st.BindBool(12, t.GetBorgOn()) && BindInts(st, 13, t.GetBorgScale())
+        && BindSamples(st, 14, t);
 }
 
 bool CKytCustomDataCtrl::ImportFromOldTable(const std::string &table, CKytPerson *person, Cache &map,

@@ -21,6 +21,8 @@ public:
     bool GetTests(CKytPerson *person, Cache &cache, std::vector<CKytCustomProtocol> &protocols);
     // A test without a protocol is stored with a NULL ProtocolID.
     bool InsertTest(CKytCustom &test, bool reverseData);
+    // Whether the person has the test already: asked by the import before it writes one.
+    bool Exists(const CKytCustom &test, int32_t personId);
 
     // The person's tests of the older program's table, stored under the person
     // in the map. Each points at the first protocol of the list whose OldId is
@@ -28,4 +30,8 @@ public:
     // failed.
     static bool ImportFromOldTable(const std::string &table, CKytPerson *person, Cache &map,
                                    std::vector<CKytCustomProtocol> &protocols, TQuery &query);
+
+private:
+    // Parameters 9 onwards of the insertion.
+    static bool BindOwn(SqlStatement &st, const CKytCustom &t);
 };

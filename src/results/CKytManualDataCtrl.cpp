@@ -39,11 +39,19 @@ bool CKytManualDataCtrl::GetTests(CKytPerson *person, Cache &cache)
 
 bool CKytManualDataCtrl::InsertTest(CKytManual &test, bool reverseData)
 {
-    return InsertTestRow(test, reverseData, [](SqlStatement &st, const CKytManual &t) {
-        return st.BindInt(9, t.GetDistance()) && st.BindInt(10, t.GetKCal()) && st.BindInt(11, t.GetMode())
-            && st.BindInt(12, t.GetMisc()) && st.BindBool(13, t.GetBorgOn()) && BindInts(st, 14, t.GetWorkloadInfo())
-            && BindInts(st, 15, t.GetBorgScale()) && BindSamples(st, 16, t);
-    });
+    return InsertTestRow(test, reverseData, BindOwn);
+}
+
+bool CKytManualDataCtrl::Exists(const CKytManual &test, int32_t personId)
+{
+    return ExistsLike(test, personId, BindOwn);
+}
+
+bool CKytManualDataCtrl::BindOwn(SqlStatement &st, const CKytManual &t)
+{
+    return st.BindInt(9, t.GetDistance()) && st.BindInt(10, t.GetKCal()) && st.BindInt(11, t.GetMode())
+        && st.BindInt(12, t.GetMisc()) && st.BindBool(13, t.GetBorgOn()) && BindInts(st, 14, t.GetWorkloadInfo())
+        && BindInts(st, 15, t.GetBorgScale()) && BindSamples(st, 16, t);
 }
 
 bool CKytManualDataCtrl::ImportFromOldTable(const std::string &table, CKytPerson *person, Cache &map, TQuery &query)

@@ -50,13 +50,21 @@ bool CKytPWCDataCtrl::LoadBlobs(CKytPWC &test)
 
 bool CKytPWCDataCtrl::InsertTest(CKytPWC &test, bool reverseData)
 {
-    return InsertTestRow(test, reverseData, [](SqlStatement &st, const CKytPWC &t) {
-        return st.BindInt(9, CKytPWC::TruncateToInt(t.GetHRLimit()))
-            && st.BindInt(10, CKytPWC::TruncateToInt(t.GetStartWatt()))
-            && st.BindInt(11, CKytPWC::TruncateToInt(t.GetIncreaseWatt())) && st.BindInt(12, t.GetTimePeriod())
-            && st.BindInt(13, t.GetMisc()) && st.BindBool(14, t.GetBorgOn()) && BindInts(st, 15, t.GetBorgScale())
-            && BindSamples(st, 16, t);
-    });
+    return InsertTestRow(test, reverseData, BindOwn);
+}
+
+bool CKytPWCDataCtrl::Exists(const CKytPWC &test, int32_t personId)
+{
+    return ExistsLike(test, personId, BindOwn);
+}
+
+bool CKytPWCDataCtrl::BindOwn(SqlStatement &st, const CKytPWC &t)
+{
+    return st.BindInt(9, CKytPWC::TruncateToInt(t.GetHRLimit()))
+        && st.BindInt(10, CKytPWC::TruncateToInt(t.GetStartWatt()))
+        && st.BindInt(11, CKytPWC::TruncateToInt(t.GetIncreaseWatt())) && st.BindInt(12, t.GetTimePeriod())
+        && st.BindInt(13, t.GetMisc()) && st.BindBool(14, t.GetBorgOn()) && BindInts(st, 15, t.GetBorgScale())
+        && BindSamples(st, 16, t);
 }
 
 bool CKytPWCDataCtrl::ImportFromOldTable(const std::string &table, CKytPerson *person, Cache &map, TQuery &query)

@@ -61,17 +61,6 @@ public:
         return st.Finished(rc) ? count : 0;
     }
 
-    // Whether the person has a row of the same creation time, supervisor and
-    // additional information: how an imported test is known to be there.
-    bool Exists(const T &test, int32_t personId)
-    {
-        SqlStatement st(this->Handle(), std::string("Select * FROM ") + m_sql.Table
-                                            + " WHERE PersonID = ? AND Created = ? AND Supervisor = ? AND AdditionalInfo = ?");
-        return st.IsValid() && st.BindInt(1, personId) && st.BindDouble(2, test.GetCreated())
-            && st.BindText(3, test.GetSupervisor()) && st.BindText(4, test.GetAdditionalInfo())
-            && st.Step() == SQLITE_ROW;
-    }
-
     // By ID; the test's tags and signals are the data manager's business.
     bool Delete(T &test) override
     {
@@ -83,6 +72,31 @@ public:
     bool Update(T &) override { return true; }
 
 protected:
+    // Whether the person has the test already: how the import knows a test it
+    // wrote before. A dated test is known by its creation time, supervisor and
+    // additional information. An undated one (creation time 0) gets its time
+    // only when it is written, so it is known by everything else it would be
+    // written with: bindOwn(statement, test) binds the kind's columns as the
+    // insertion does, and the samples are taken newest first, as a record
+    // holds them.
+    template <typename BindOwn>
+    bool ExistsLike(const T &test, int32_t personId, BindOwn &&bindOwn)
+    {
+        if (test.GetCreated() != 0.0) {
+            SqlStatement st(this->Handle(), std::string("Select * FROM ") + m_sql.Table
+                                                + " WHERE PersonID = ? AND Created = ? AND Supervisor = ? AND "
+                                                  "AdditionalInfo = ?");
+            return st.IsValid() && st.BindInt(1, personId) && st.BindDouble(2, test.GetCreated())
+                && st.BindText(3, test.GetSupervisor()) && st.BindText(4, test.GetAdditionalInfo())
+                && st.Step() == SQLITE_ROW;
+        }
+        T written = test;
+        std::reverse(written.GetData().begin(), written.GetData().end());
+        SqlStatement st(this->Handle(), SameRowSql());
+        return st.IsValid() && BindDescription(st, written, personId) && bindOwn(st, written)
+            && st.Step() == SQLITE_ROW;
+    }
+
     // Reads the person's rows; readOwn(statement, test) sets the kind's columns.
     // Rows found replace the person's cache entry; none leave the cache alone.
     // A failed read changes nothing and is false.
@@ -149,10 +163,8 @@ protected:
             test.SetID(id);
             if (test.GetCreated() == 0.0)
                 test.SetCreated(DayNumber::Now());
-            return st.BindInt(1, test.GetID()) && st.BindInt(2, person->ID) && st.BindDouble(3, test.GetCreated())
-                && st.BindText(4, test.GetName()) && st.BindText(5, test.GetSupervisor())
-                && st.BindText(6, test.GetAdditionalInfo()) && st.BindDouble(7, test.GetPersonWeight())
-                && st.BindInt(8, test.GetMaxHeartRate()) && bindOwn(st, test);
+            return st.BindInt(1, test.GetID()) && st.BindDouble(3, test.GetCreated()) && st.BindText(4, test.GetName())
+                && BindDescription(st, test, person->ID) && bindOwn(st, test);
         });
         if (!stored) {
             test.SetID(oldId);
@@ -171,5 +183,37 @@ protected:
     }
 
 private:
+    // Parameters 2 and 5 to 8 of the insertion: all of the shared columns but
+    // the ID, the creation time and the name made of it.
+    static bool BindDescription(SqlStatement &st, const T &test, int32_t personId)
+    {
+        return st.BindInt(2, personId) && st.BindText(5, test.GetSupervisor())
+            && st.BindText(6, test.GetAdditionalInfo()) && st.BindDouble(7, test.GetPersonWeight())
+            && st.BindInt(8, test.GetMaxHeartRate());
+    }
+
+    // A row whose columns hold what the insertion's parameters would write, ID,
+    // creation time and name aside; NULL (an empty series) matches NULL. The
+    // columns are those of the insertion, each with its parameter's number.
+    std::string SameRowSql() const
+    {
+        const std::string insert = m_sql.Insert;
+        const size_t open = insert.find('(');
+        const std::string list = insert.substr(open + 1, insert.find(')', open) - open - 1);
+        std::string where;
+        size_t start = 0;
+        for (int index = 1; start <= list.size(); ++index) {
+            size_t end = list.find(',', start);
+            if (end == std::string::npos)
+                end = list.size();
+            const size_t first = list.find_first_not_of(' ', start);
+            const std::string column = list.substr(first, end - first);
+            if (index != 1 && index != 3 && index != 4)
+                where += std::string(where.empty() ? "" : " AND ") + column + " IS ?" + std::to_string(index);
+            start = end + 1;
+        }
+        return std::string("SELECT ID FROM ") + m_sql.Table + " WHERE " + where + " LIMIT 1";
+    }
+
     ResultTableSql m_sql;
 };

@@ -52,13 +52,21 @@ bool CKytWHODataCtrl::LoadBlobs(CKytWHO &test)
 
 bool CKytWHODataCtrl::InsertTest(CKytWHO &test, bool reverseData)
 {
-    return InsertTestRow(test, reverseData, [](SqlStatement &st, const CKytWHO &t) {
-        return st.BindInt(9, CKytPWC::TruncateToInt(t.GetPower1()))
-            && st.BindInt(10, CKytPWC::TruncateToInt(t.GetPower2()))
-            && st.BindInt(11, CKytPWC::TruncateToInt(t.GetPower3())) && st.BindInt(12, t.GetRate1())
-            && st.BindInt(13, t.GetRate2()) && st.BindInt(14, t.GetRate3()) && st.BindInt(15, t.GetMiscFlag())
-            && st.BindBool(16, t.GetBorgOn()) && BindInts(st, 17, t.GetBorgScale()) && BindSamples(st, 18, t);
-    });
+    return InsertTestRow(test, reverseData, BindOwn);
+}
+
+bool CKytWHODataCtrl::Exists(const CKytWHO &test, int32_t personId)
+{
+    return ExistsLike(test, personId, BindOwn);
+}
+
+bool CKytWHODataCtrl::BindOwn(SqlStatement &st, const CKytWHO &t)
+{
+    return st.BindInt(9, CKytPWC::TruncateToInt(t.GetPower1()))
+        && st.BindInt(10, CKytPWC::TruncateToInt(t.GetPower2()))
+        && st.BindInt(11, CKytPWC::TruncateToInt(t.GetPower3())) && st.BindInt(12, t.GetRate1())
+        && st.BindInt(13, t.GetRate2()) && st.BindInt(14, t.GetRate3()) && st.BindInt(15, t.GetMiscFlag())
+        && st.BindBool(16, t.GetBorgOn()) && BindInts(st, 17, t.GetBorgScale()) && BindSamples(st, 18, t);
 }
 
 bool CKytWHODataCtrl::ImportFromOldTable(const std::string &table, CKytPerson *person, Cache &map, TQuery &query)

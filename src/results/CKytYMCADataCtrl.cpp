@@ -52,12 +52,20 @@ bool CKytYMCADataCtrl::LoadBlobs(CKytYMCA &test)
 
 bool CKytYMCADataCtrl::InsertTest(CKytYMCA &test, bool reverseData)
 {
-    return InsertTestRow(test, reverseData, [](SqlStatement &st, const CKytYMCA &t) {
-        return st.BindBool(9, t.GetPassed3()) && st.BindInt(10, CKytPWC::TruncateToInt(t.GetWorkload2()))
-            && st.BindInt(11, CKytPWC::TruncateToInt(t.GetWorkload3())) && st.BindInt(12, t.GetRate1())
-            && st.BindInt(13, t.GetRate2()) && st.BindInt(14, t.GetRate3()) && st.BindInt(15, t.GetMiscFlag())
-            && st.BindBool(16, t.GetBorgOn()) && BindInts(st, 17, t.GetBorgScale()) && BindSamples(st, 18, t);
-    });
+    return InsertTestRow(test, reverseData, BindOwn);
+}
+
+bool CKytYMCADataCtrl::Exists(const CKytYMCA &test, int32_t personId)
+{
+    return ExistsLike(test, personId, BindOwn);
+}
+
+bool CKytYMCADataCtrl::BindOwn(SqlStatement &st, const CKytYMCA &t)
+{
+    return st.BindBool(9, t.GetPassed3()) && st.BindInt(10, CKytPWC::TruncateToInt(t.GetWorkload2()))
+        && st.BindInt(11, CKytPWC::TruncateToInt(t.GetWorkload3())) && st.BindInt(12, t.GetRate1())
+        && st.BindInt(13, t.GetRate2()) && st.BindInt(14, t.GetRate3()) && st.BindInt(15, t.GetMiscFlag())
+        && st.BindBool(16, t.GetBorgOn()) && BindInts(st, 17, t.GetBorgScale()) && BindSamples(st, 18, t);
 }
 
 bool CKytYMCADataCtrl::ImportFromOldTable(const std::string &table, CKytPerson *person, Cache &map, TQuery &query)

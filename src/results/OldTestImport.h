@@ -28,6 +28,20 @@ inline QString NameOf(double created)
     return DayNumber::ToDateTime(created).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }
 
+// The older program left some tests without a time (NULL or 0). Such a test is
+// stored under the second it is imported, named by it like any other: a name of
+// 1899 would list it first under a time it never had.
+template <typename T>
+void DateUndated(T &test)
+{
+    if (test.GetCreated() != 0.0)
+        return;
+    QDateTime now = QDateTime::currentDateTime();
+    now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
+    test.SetCreated(DayNumber::FromDateTime(now));
+    test.SetName(NameOf(test.GetCreated()));
+}
+
 template <typename T>
 void ReadCommonColumns(TQuery &query, T &test)
 {

@@ -2,6 +2,7 @@
 // blobs written byte by byte, imported into a target database of the fixture.
 #include "DataManagerFixture.h"
 
+#include "core/DayNumber.h"
 #include "core/SafeFormat.h"
 #include "core/TextCtrl.h"
 #include "database/TQuery_SQLite.h"
@@ -10,6 +11,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <iterator>
 #include <stdexcept>
 #include <variant>
 
@@ -227,6 +230,41 @@ protected:
         return counts;
     }
 
+    // Every row of every table of the target, each value with its type; sorted.
+    std::vector<std::string> AllRows()
+    {
+        RawConnection raw(m_path);
+        std::vector<std::string> tables;
+        sqlite3_stmt *st = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(raw.Handle(), "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name",
+                                     -1, &st, nullptr),
+                  SQLITE_OK);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            tables.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        std::vector<std::string> rows;
+        for (const std::string &table : tables) {
+            const std::string sql = "SELECT * FROM " + QuoteIdentifier(table) + " ORDER BY rowid";
+            EXPECT_EQ(sqlite3_prepare_v2(raw.Handle(), sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sql;
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                std::string row = table;
+                for (int c = 0; c < sqlite3_column_count(st); ++c) {
+                    const int type = sqlite3_column_type(st, c);
+                    row += "|" + std::to_string(type) + ":";
+                    if (type == SQLITE_BLOB)
+                        row += QByteArray(static_cast<const char *>(sqlite3_column_blob(st, c)),
+                                          sqlite3_column_bytes(st, c)).toHex().toStdString();
+                    else if (type != SQLITE_NULL)
+                        row += reinterpret_cast<const char *>(sqlite3_column_text(st, c));
+                }
+                rows.push_back(row);
+            }
+            sqlite3_finalize(st);
+        }
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+
     // A blob column of the target as integers.
     std::vector<int32_t> IntsOf(const std::string &sql)
     {
@@ -300,6 +338,69 @@ TEST_F(ImportTest, ASecondRunOnTheSameTablesWritesNothing)
     // Settings: a new row, one that was there, one with other values kept.
     EXPECT_EQ(Scalar("SELECT SeatHeight || '/' || RPM FROM Torvan551TestSettings WHERE PersonID = 1"), "45/70");
     EXPECT_EQ(Scalar("SELECT SeatHeight || '/' || RPM FROM Torvan551TestSettings WHERE PersonID = 3"), "33/90");
+}
+
+TEST_F(ImportTest, UndatedTestsAreImportedOnceUnderTheTimeTheyGot)
+{
+    // The older program left Created empty or 0 now and then. Beside each kind's
+    // dated tests: undated ones, some sharing supervisor and information with a
+    // dated test, and two of one person that differ in one value only.
+    OldTables old(m_oldPath, m_prefix);
+    const Cell null = nullptr, zero = int64_t(0);
+    old.Insert("Astra447", {{"Id", int64_t(11)}, {"Created", null}, {"Supervisor", "Sup"}, {"AdditionalInfo", "long"},
+                            {"WorkLoad", int64_t(500)}, {"DataFile", SampleBlob({1, 2, 3})}});
+    old.Insert("WHO447", {{"Id", int64_t(11)}, {"Created", zero}, {"Supervisor", "Sup"}, {"AdditionalInfo", ""},
+                          {"Power1", int64_t(40)}, {"DataFile", SampleBlob({1})}});
+    old.Insert("YMCA447", {{"Id", int64_t(12)}, {"Created", zero}, {"Supervisor", "Sup"}, {"AdditionalInfo", "y"},
+                           {"Passed3", "False"}, {"Rate1", int64_t(99)}, {"BorgScale", Borg(2, {})}});
+    for (int64_t limit : {150, 170})
+        old.Insert("PWC447", {{"Id", int64_t(13)}, {"Created", null}, {"Supervisor", "Sup"}, {"AdditionalInfo", ""},
+                              {"HRLimit", limit}, {"StartWatt", int64_t(50)}, {"DataFile", SampleBlob({1, 2})}});
+    old.Insert("Man447", {{"Id", int64_t(11)}, {"Created", null}, {"Supervisor", "Sup"}, {"AdditionalInfo", ""},
+                          {"Distance", int64_t(800)}, {"WorkloadInfo", Ints({70})}, {"DataFile", SampleBlob({1})}});
+    old.Insert("Custom447", {{"Id", int64_t(11)}, {"Created", zero}, {"Supervisor", "Sup"}, {"AdditionalInfo", ""},
+                             {"ProtocolID", "P1"}, {"DataFile", SampleBlob({1, 2})}});
+
+    const double before = DayNumber::Now() - 1.0 / 86400; // the stored time may be cut to the second
+    ASSERT_TRUE(Import());
+    const double after = DayNumber::Now();
+    const std::map<std::string, int> added = {{"Torvan551AstrandTests", 1}, {"Torvan551WHOTests", 1},
+                                              {"Torvan551YMCATests", 1},    {"Torvan551PWCTests", 2},
+                                              {"Torvan551ManualTests", 1},  {"Torvan551CustomTests", 1}};
+    for (const auto &[table, undated] : added) {
+        SCOPED_TRACE(table);
+        RawConnection raw(m_path);
+        sqlite3_stmt *st = nullptr;
+        const std::string sql = "SELECT Created, Name FROM " + table;
+        ASSERT_EQ(sqlite3_prepare_v2(raw.Handle(), sql.c_str(), -1, &st, nullptr), SQLITE_OK);
+        int dated = 0, stamped = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const double created = sqlite3_column_double(st, 0);
+            const std::string name = reinterpret_cast<const char *>(sqlite3_column_text(st, 1));
+            // The name is the stored time, so the person's list sorts as time does.
+            const QString shown = DayNumber::ToDateTime(created).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+            EXPECT_EQ(name, shown.toStdString());
+            (created >= before && created <= after ? stamped : dated)++;
+        }
+        sqlite3_finalize(st);
+        EXPECT_EQ(stamped, undated); // the time of the import
+        EXPECT_EQ(dated, table == "Torvan551AstrandTests" ? 3 : table == "Torvan551CustomTests" ? 2 : 1);
+    }
+    // The undated custom test points at its protocol like a dated one.
+    EXPECT_EQ(Scalar("SELECT COUNT(DISTINCT ProtocolID) FROM Torvan551CustomTests WHERE PersonID = 1"), "1");
+
+    // Again, on a freshly attached database: not one row changes, in any table.
+    Attach(m_path);
+    const std::vector<std::string> once = AllRows();
+    ASSERT_TRUE(Import());
+    const std::vector<std::string> twice = AllRows();
+    std::vector<std::string> gone, come;
+    std::set_difference(once.begin(), once.end(), twice.begin(), twice.end(), std::back_inserter(gone));
+    std::set_difference(twice.begin(), twice.end(), once.begin(), once.end(), std::back_inserter(come));
+    EXPECT_TRUE(gone.empty() && come.empty()) << "gone: " << testing::PrintToString(gone)
+                                              << "\nnew: " << testing::PrintToString(come);
+    EXPECT_EQ(twice.size(), once.size());
+    EXPECT_TRUE(m_reporter.Messages.isEmpty()) << m_reporter.Messages.join('\n').toStdString();
 }
 
 TEST_F(ImportTest, OldBlobsAreStoredByTheirRules)
