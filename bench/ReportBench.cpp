@@ -50,8 +50,8 @@ void Fill(ReportProject &project, bool images)
         project.SetParam(column.heading, QStringLiteral("Heading"));
         for (const ReportField &field : column.fields) {
             project.SetParam(field.caption, QStringLiteral("A caption"));
-            project.SetParam(field.value, field.wraps ? QStringLiteral("A long remark, ").repeated(12)
-                                                      : QStringLiteral("123.45"));
+            project.SetParam(field.value, field.freeText ? QStringLiteral("A long remark, ").repeated(12)
+                                                         : QStringLiteral("123.45"));
         }
     };
     fill(layout.person);

@@ -9,7 +9,7 @@
 // page is a named parameter (captions and values alike); the units are the only fixed
 // texts, and they sit in the layout because each report knows what its values measure.
 
-// One caption-value line.
+// One caption-value row; a long value wraps over as many lines as it needs.
 struct ReportField
 {
     ReportField(const char *captionParam, const char *valueParam, const char *unitText = "")
@@ -22,7 +22,7 @@ struct ReportField
     QString value;     // parameter holding the value
     QString unit;      // printed after the value; empty: none
     QString unitParam; // when set, the unit comes from this parameter instead
-    bool wraps = false; // long free text: wraps over a few lines
+    bool freeText = false; // when long, printed across the page below its column
 };
 
 // A small grid: one line per row caption, one column per column caption.

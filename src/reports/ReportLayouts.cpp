@@ -41,7 +41,7 @@ ReportColumn TestBlock(std::vector<ReportField> settings = {})
     };
     fields.insert(fields.end(), settings.begin(), settings.end());
     ReportField info{"AdditionalInfoText", "AdditionalInfo"};
-    info.wraps = true;
+    info.freeText = true;
     fields.push_back(info);
     return {QStringLiteral("TestInformationText"), {}, fields};
 }

@@ -23,14 +23,14 @@ namespace {
 
 const QString kCreator = QStringLiteral("Torvan Touch Software");
 
-// Draws the page; false when the device would not start or finish.
+// Draws the pages; false when the device would not start or finish.
 bool Render(QPagedPaintDevice &device, const ReportDocument &document)
 {
     QPainter painter;
     if (!painter.begin(&device))
         return false;
     try {
-        ReportRenderer::PaintPage(painter, document);
+        ReportRenderer::PaintPages(painter, document);
     } catch (...) {
         painter.end();
         throw;

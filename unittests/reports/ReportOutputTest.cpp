@@ -25,6 +25,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 // The dialog as the screen shows it: centred over a page of the screen's size.
@@ -68,13 +70,22 @@ protected:
         if (charts.first.IsEmpty())
             charts = Charts(QLatin1String(labels[kind][0]), QLatin1String(labels[kind][1]));
         switch (kind) {
-        case 0: { CKytAstrand t = AstrandRecord(); AstrandAnalyze a(&t); return m_printer.PrintAstrand(m_person, t, a, charts); }
-        case 1: { CKytYMCA t = YMCARecord(false); YmcaAnalyze a(&t); return m_printer.PrintYMCA(m_person, t, a, charts); }
-        case 2: { CKytWHO t = WHORecord(); WhoAnalyze a(&t); return m_printer.PrintWHO(m_person, t, a, charts); }
-        case 3: { CKytCustom t = CustomRecord(); CustomAnalyze a(&t); return m_printer.PrintCustom(m_person, t, a, &m_protocol, charts); }
-        case 4: { CKytPWC t = PWCRecord(); PWCAnalyze a(&t); return m_printer.PrintPWC(m_person, t, a, charts); }
-        default: { CKytManual t = ManualRecord(m_manualSamples); ManualAnalyze a(&t); return m_printer.PrintManual(m_person, t, a, charts); }
+        case 0: { CKytAstrand t = AstrandRecord(); Texts(t); AstrandAnalyze a(&t); return m_printer.PrintAstrand(m_person, t, a, charts); }
+        case 1: { CKytYMCA t = YMCARecord(false); Texts(t); YmcaAnalyze a(&t); return m_printer.PrintYMCA(m_person, t, a, charts); }
+        case 2: { CKytWHO t = WHORecord(); Texts(t); WhoAnalyze a(&t); return m_printer.PrintWHO(m_person, t, a, charts); }
+        case 3: { CKytCustom t = CustomRecord(); Texts(t); CustomAnalyze a(&t); return m_printer.PrintCustom(m_person, t, a, &m_protocol, charts); }
+        case 4: { CKytPWC t = PWCRecord(); Texts(t); PWCAnalyze a(&t); return m_printer.PrintPWC(m_person, t, a, charts); }
+        default: { CKytManual t = ManualRecord(m_manualSamples); Texts(t); ManualAnalyze a(&t); return m_printer.PrintManual(m_person, t, a, charts); }
         }
+    }
+
+    // The test's own texts, where a case sets them.
+    void Texts(CKytBaseTest &test) const
+    {
+        if (!m_longSupervisor.isEmpty())
+            test.SetSupervisor(m_longSupervisor);
+        if (!m_longInfo.isEmpty())
+            test.SetAdditionalInfo(m_longInfo);
     }
 
     static void ExpectA4OnePage(const QString &pdf, const QString &report)
@@ -88,6 +99,8 @@ protected:
     }
 
     bool m_manualSamples = true;
+    QString m_longSupervisor;
+    QString m_longInfo;
 };
 
 TEST_F(ReportOutput, EveryKindOnOneA4PageWithCaptionsBesideTheirValues)
@@ -182,20 +195,146 @@ TEST_F(ReportOutput, ImagePicturesAreTwoImagesOnThePage)
     EXPECT_TRUE(lines[3].contains(QStringLiteral(" 800   260 ")));
 }
 
-TEST_F(ReportOutput, LongTextsStayInsideTheirColumns)
+namespace {
+
+// A text of exactly `length` characters that starts with `tag`: words of wide letters,
+// a hyphenated name and a run too long for any line, so it wraps at spaces and inside words.
+QString Longest(const QString &tag, int length)
 {
-    m_person.StreetAddress = QStringLiteral("Very long street name that would run into the test column 1234567890");
-    CKytAstrand test = AstrandRecord();
-    test.SetAdditionalInfo(QString(QStringLiteral("A remark that goes on and on. ")).repeated(20) + QStringLiteral("END"));
-    AstrandAnalyze analyze(&test);
-    m_output.filePath = m_dir.File(QStringLiteral("AstrandReport long texts.pdf"));
-    ASSERT_TRUE(m_printer.PrintAstrand(m_person, test, analyze, Charts("a", "b")).Done());
-    KeepForLooking(m_output.filePath);
-    const QString text = PdfText(m_output.filePath);
-    EXPECT_FALSE(text.contains(QStringLiteral("1234567890")));   // elided
-    EXPECT_TRUE(text.contains(QStringLiteral("\u2026")));
-    EXPECT_FALSE(text.contains(QStringLiteral("END")));          // wrapped over four lines at most
-    EXPECT_EQ(Tool(QStringLiteral("pdfinfo"), {m_output.filePath}).count(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), 1);
+    QString text = tag;
+    const QString filler = QStringLiteral(" Wilhelmina-\u00C5kerstr\u00F6m WWWWMMMMWWWWMMMMWWWWMMMMWWWWMMMMWWWW");
+    while (text.size() < length)
+        text += filler;
+    text.truncate(length - 3);
+    return text + QStringLiteral("END");
+}
+
+QString WithoutSpaces(QString text)
+{
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    return text.remove(space);
+}
+
+struct Word
+{
+    int page;
+    QRectF box;
+    QString text;
+};
+
+// Every word of the PDF with its box in points, as poppler reads it.
+std::vector<Word> Words(const QString &bboxHtml)
+{
+    std::vector<Word> words;
+    static const QRegularExpression tag(
+        QStringLiteral(R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">)re"
+                       R"re(([^<]*)</word>)re"));
+    int page = 0;
+    for (auto it = tag.globalMatch(bboxHtml); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.captured(0).startsWith(QLatin1String("<page"))) {
+            ++page;
+            continue;
+        }
+        const QPointF topLeft(m.captured(1).toDouble(), m.captured(2).toDouble());
+        const QPointF bottomRight(m.captured(3).toDouble(), m.captured(4).toDouble());
+        words.push_back({page, QRectF(topLeft, bottomRight), m.captured(5)});
+    }
+    return words;
+}
+
+} // namespace
+
+// Every stored text at the longest its column allows prints whole, on every kind's page:
+// values wrap within their column, the rows below make room, nothing overlaps and nothing
+// leaves the paper.
+TEST_F(ReportOutput, LongestStoredTextsPrintWholeWithoutOverlap)
+{
+    struct Case
+    {
+        const char *name;
+        bool longest;  // every stored text at its column's size, else the names of the trial
+        int infoChars; // the test's free text (an unbounded column)
+        bool onePage;
+    };
+    const Case cases[] = {
+        {"trial names", false, 120, true},
+        {"longest texts", true, 400, false},
+        {"remark of pages", true, 9000, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<QString> stored;
+        auto set = [&stored](QString &field, const QString &value) {
+            field = value;
+            stored.push_back(value);
+        };
+        if (c.longest) {
+            set(m_person.FirstName, Longest(QStringLiteral("First"), 50));
+            set(m_person.LastName, Longest(QStringLiteral("Last"), 75));
+            set(m_person.StreetAddress, Longest(QStringLiteral("Street"), 50));
+            set(m_person.PostCode, Longest(QStringLiteral("Post"), 50));
+            set(m_person.Town, Longest(QStringLiteral("Town"), 50));
+            set(m_person.Country, Longest(QStringLiteral("Country"), 50));
+            set(m_person.Phone, Longest(QStringLiteral("Phone"), 50));
+            set(m_protocol.Name, Longest(QStringLiteral("Protocol"), 50));
+        } else {
+            // A 49-character protocol and a 53-character last name.
+            set(m_protocol.Name, QStringLiteral("Submaximal ramp for rehabilitation, 15 W / minute"));
+            set(m_person.LastName, QStringLiteral("Featherstonehaugh-Cholmondeley-Marjoribanks Wolfe IV"));
+        }
+        ASSERT_EQ(c.longest ? 50 : 49, m_protocol.Name.size());
+        const QString supervisor =
+            c.longest ? Longest(QStringLiteral("Supervisor"), 50) : QStringLiteral("Dr. Maria Berg");
+        QString info = QStringLiteral("Remark");
+        for (int i = 0; info.size() < c.infoChars - 3; ++i)
+            info += QStringLiteral(" sentence %1 of the remark, with a few more words.").arg(i);
+        info.truncate(c.infoChars - 3);
+        info += QStringLiteral("END");
+
+        for (int kind = 0; kind < 6; ++kind) {
+            SCOPED_TRACE(kind);
+            const char *reports[] = {"AstrandReport", "YMCAReport", "WHOReport",
+                                     "CustomReport",  "PWCReport",  "ManualReport"};
+            const QString name = QStringLiteral("%1 %2").arg(QLatin1String(reports[kind]), QLatin1String(c.name));
+            m_output.filePath = m_dir.File(name + QStringLiteral(".pdf"));
+            m_longSupervisor = supervisor;
+            m_longInfo = info;
+            ASSERT_TRUE(PrintKind(kind, {}).Done());
+            KeepForLooking(m_output.filePath);
+            const QString pdf = m_output.filePath;
+
+            // In the order drawn, a wrapped value's lines follow one another.
+            const QString raw =
+                WithoutSpaces(Tool(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")}));
+            std::vector<QString> whole = stored;
+            whole.push_back(supervisor);
+            whole.push_back(info);
+            if (kind != 3)
+                whole.erase(std::remove(whole.begin(), whole.end(), m_protocol.Name), whole.end());
+            for (const QString &text : whole)
+                EXPECT_TRUE(raw.contains(WithoutSpaces(text))) << text.toStdString() << "\n" << raw.toStdString();
+            EXPECT_FALSE(raw.contains(QStringLiteral("\u2026")));
+            EXPECT_TRUE(raw.contains(QStringLiteral("Heart-ratechartlabel")));
+
+            const std::vector<Word> words =
+                Words(Tool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}));
+            ASSERT_FALSE(words.empty());
+            const QRectF paper(20, 20, 595 - 40, 842 - 40);
+            for (size_t i = 0; i < words.size(); ++i) {
+                EXPECT_TRUE(paper.contains(words[i].box)) << words[i].text.toStdString();
+                for (size_t j = i + 1; j < words.size(); ++j) {
+                    if (words[i].page == words[j].page) {
+                        EXPECT_FALSE(words[i].box.adjusted(0.5, 0.5, -0.5, -0.5).intersects(words[j].box))
+                            << words[i].text.toStdString() << " / " << words[j].text.toStdString();
+                    }
+                }
+            }
+            if (c.onePage) {
+                EXPECT_EQ(words.back().page, 1);
+            }
+        }
+    }
 }
 
 TEST_F(ReportOutput, PrinterPathWritesThroughAQPrinterWithOurJobTitle)
@@ -220,6 +359,27 @@ TEST_F(ReportOutput, PrinterPathWritesThroughAQPrinterWithOurJobTitle)
     QFile::remove(file);
     EXPECT_EQ(PrintKind(2, {}).status, ReportOutcome::Status::Cancelled);
     EXPECT_FALSE(QFile::exists(file));
+}
+
+// A report longer than a page goes through the printer on as many pages, all of it.
+TEST_F(ReportOutput, APrinterTakesTheFollowingPagesToo)
+{
+    m_longInfo = QStringLiteral("Start of the remark.") + QStringLiteral(" A long remark.").repeated(600) +
+                 QStringLiteral(" End of the remark.");
+    const QString file = m_dir.File(QStringLiteral("printed pages.pdf"));
+    m_output.destination = ReportOutputOptions::Destination::Printer;
+    m_output.setUpPrinter = [&](QPrinter &printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+    };
+    ASSERT_TRUE(PrintKind(2, {}).Done());
+    const QString info = Tool(QStringLiteral("pdfinfo"), {file});
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+[23]\\n")))) << info.toStdString();
+    // Lines break between the words of a remark.
+    const QString text = WithoutSpaces(PdfText(file));
+    EXPECT_EQ(text.count(QStringLiteral("Alongremark.")), 600);
+    for (const char *part : {"Start of the remark.", "End of the remark.", "WHO chart label", "Heart-rate chart label"})
+        EXPECT_TRUE(text.contains(WithoutSpaces(QLatin1String(part)))) << part;
 }
 
 TEST_F(ReportOutput, PreviewShowsThePage)
