@@ -585,6 +585,15 @@ void CKytAnalyzeCtrl::ShowManualChart()
     test.RightAxis().SetMinMax(0, 1.1 * max * scale);
     manual.RightAxis().SetTitle(workload.Title());
     test.RightAxis().SetTitle(workload.Title());
+    if (mode == 4) {
+        // Heart-rate targets: the test chart's axis carries the one thing drawn on it, the
+        // measured watts (the targets stay on the kind chart).
+        double watts = 0;
+        for (const TestParams::TestData &sample : m_samples)
+            watts = std::max(watts, double(sample.Power));
+        test.RightAxis().SetMinMax(0, 1.1 * watts);
+        test.RightAxis().SetTitle(Text("_WorkloadW"));
+    }
     test.BottomAxis().SetMinMax(0, m_manualAnalyze->GetSamples().empty()
                                        ? 0.0
                                        : double(m_manualAnalyze->GetSamples().front().Second));

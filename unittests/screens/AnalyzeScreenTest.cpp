@@ -706,6 +706,7 @@ TEST(AnalyzeScreenUnits, TheTestChartsPowerInTheUnitOfItsAxis)
         {"manual in kpm/min", 5, 1, 100, 30, 75, 600},
         {"manual in N", 5, 2, 100, 35, 75, 35},
         {"manual in l/min", 5, 3, 154, 30, 75, 154 * 57.0 / 4000},
+        {"manual in heart-rate mode: watts", 5, 4, 100, 30, 75, 100},
         {"a cool-down at 0 W in l/min", 3, 2, 0, 0, 75, 0},
     };
     for (const Case &c : cases) {
@@ -731,6 +732,22 @@ TEST_F(AnalyzeScreen, AnOxygenProtocolsPowerIsDrawnInLitresWithinItsAxis)
         EXPECT_GE(v, right.Min) << s;
         EXPECT_LE(v, right.Max) << s;
     }
+}
+
+TEST_F(AnalyzeScreen, AHeartRateManualTestDrawsItsPowerOnAWattAxis)
+{
+    // Targets of 120 to 150 bpm; the ergometer gave 80 W. Watts do not go on a bpm axis.
+    std::vector<int32_t> targets;
+    for (int32_t s = 0; s <= 300; ++s)
+        targets.push_back(120 + s / 10);
+    CKytAnalyzeCtrl &ctrl = Open(Manual(4, targets), 5, false);
+    const ChartModel &test = ctrl.Form()->TestChart()->Model();
+    EXPECT_EQ(test.RightAxis().Title(), "Workload (W)");
+    EXPECT_EQ(Points(ctrl.Form()->TestChart(), "PowerSeries").back().second, 80);
+    EXPECT_EQ(test.Range(ChartAxisId::Right).Min, 0);
+    EXPECT_GT(test.Range(ChartAxisId::Right).Max, 80);
+    // The kind chart keeps the targets on their own axis.
+    EXPECT_EQ(ctrl.Form()->ManualAnalyzeChart()->Model().RightAxis().Title(), "Target heart rate (bpm)");
 }
 
 TEST_F(AnalyzeScreen, EveryTimeAxisShowsAtLeastThreeLabels)
