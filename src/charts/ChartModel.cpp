@@ -94,6 +94,12 @@ void ChartAxis::SetVisible(bool visible)
     m_owner->NotifyChanged();
 }
 
+void ChartAxis::SetGrowToFit(bool grow)
+{
+    m_grow = grow;
+    m_owner->NotifyChanged();
+}
+
 // -------------------------------------------------------------------------- ChartSeries
 
 ChartSeries::ChartSeries(ChartModel *owner, const QString &name, ChartSeriesKind kind)
@@ -416,6 +422,15 @@ ChartRange ChartModel::BaseRange(ChartAxisId axis) const
             range.Min = data ? data->Min : 0;
         if (a.AutomaticMaximum())
             range.Max = data ? data->Max : 0;
+    } else if (a.GrowToFit() && range.Min <= range.Max) {
+        if (const std::optional<ChartRange> data = DataRange(axis)) {
+            const double margin = ChartAxis::kGrowMargin
+                                  * (std::max(range.Max, data->Max) - std::min(range.Min, data->Min));
+            const double lowest = std::min(range.Min, data->Min - margin);
+            // Values that never go below 0 (a workload at rest, a pedal rate) need no axis below it.
+            range.Min = data->Min >= 0 ? std::max(lowest, std::min(range.Min, 0.0)) : lowest;
+            range.Max = std::max(range.Max, data->Max + margin);
+        }
     }
     return range;
 }

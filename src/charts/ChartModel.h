@@ -92,6 +92,14 @@ public:
     void SetVisible(bool visible);
     bool Visible() const { return m_visible; }
 
+    // A fixed range that is the least the axis shows: it widens to hold every active
+    // series bound to it (marker lines included), with a margin of kGrowMargin of the
+    // span beyond the outermost value. Data that never goes below 0 never takes the axis
+    // below 0. Automatic ends and the zoom are not affected.
+    static constexpr double kGrowMargin = 0.08;
+    void SetGrowToFit(bool grow);
+    bool GrowToFit() const { return m_grow; }
+
 private:
     void Freeze(bool minimum, bool maximum);
 
@@ -105,6 +113,7 @@ private:
     QString m_title;
     bool m_grid = true;
     bool m_visible = true;
+    bool m_grow = false;
 };
 
 class ChartSeries : public std::enable_shared_from_this<ChartSeries>

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -273,43 +274,30 @@ void PaintPointSeries(const ChartSeries &series, const ChartRenderer::Layout &la
         const ChartPoint &p = points[static_cast<size_t>(i)];
         if (!std::isfinite(p.Y))
             continue;
+        const QPointF c(layout.MapX(p.X), layout.MapY(series.VerticalAxis(), p.Y));
+        if (!layout.Plot.adjusted(-0.5, -0.5, 0.5, 0.5).contains(c))
+            continue;
         const QColor colour = series.PointColour(i);
         painter.setPen(QPen(colour, 1));
         painter.setBrush(series.PointFill().isValid() ? series.PointFill() : colour);
-        const QPointF c(layout.MapX(p.X), layout.MapY(series.VerticalAxis(), p.Y));
         painter.drawRect(QRectF(c.x() - half, c.y() - half, 2 * half, 2 * half));
     }
     painter.setBrush(Qt::NoBrush);
 }
 
-void PaintMarks(const ChartSeries &series, const ChartRenderer::Layout &layout, QPainter &painter,
-                const QFontMetricsF &fm, const QRectF &bounds, int first, int last)
+void PaintMarks(const std::vector<ChartRenderer::MarkBox> &marks, QPainter &painter)
 {
-    const std::vector<ChartPoint> &points = series.Points();
-    for (int i = first; i < last; ++i) {
-        const ChartPoint &p = points[static_cast<size_t>(i)];
-        if (!std::isfinite(p.Y))
-            continue;
-        const double px = layout.MapX(p.X);
-        if (px < layout.Plot.left() - 0.5 || px > layout.Plot.right() + 0.5)
-            continue;
-        const QString text = series.MarkText(i);
-        if (text.isEmpty())
-            continue;
-        const double w = fm.horizontalAdvance(text) + 8;
-        const double h = fm.height() + 2;
-        const double py = layout.MapY(series.VerticalAxis(), p.Y);
-        QRectF box(px - w / 2, py - 8 - h, w, h);
-        box.moveLeft(std::clamp(box.left(), bounds.left(), std::max(bounds.left(), bounds.right() - w)));
-        box.moveTop(std::clamp(box.top(), bounds.top(), std::max(bounds.top(), bounds.bottom() - h)));
-        painter.setPen(QPen(series.PointColour(i), 1));
-        painter.drawLine(QPointF(px, py), QPointF(px, box.bottom()));
+    for (const ChartRenderer::MarkBox &mark : marks) {
+        painter.setPen(QPen(mark.Series->PointColour(mark.Index), 1));
+        const double edge = mark.Box.bottom() <= mark.Anchor.y() ? mark.Box.bottom() : mark.Box.top();
+        const double x = std::clamp(mark.Anchor.x(), mark.Box.left(), mark.Box.right());
+        painter.drawLine(mark.Anchor, QPointF(x, edge));
         painter.setPen(QPen(QColor(0x80, 0x80, 0x80), 1));
         painter.setBrush(QColor(0xFF, 0xFF, 0xE1));
-        painter.drawRect(box);
+        painter.drawRect(mark.Box);
         painter.setBrush(Qt::NoBrush);
         painter.setPen(Qt::black);
-        painter.drawText(box, Qt::AlignCenter, text);
+        painter.drawText(mark.Box, Qt::AlignCenter, mark.Text);
     }
 }
 
@@ -366,19 +354,21 @@ std::vector<double> ChartRenderer::Ticks(double lo, double hi, double increment,
         ticks.push_back(lo);
         return ticks;
     }
-    const double maxCount = std::max(1.0, std::floor(std::max(1.0, pixels) / std::max(1.0, minSpacing)));
+    // Two steps at least, so a short axis still reads as a scale: three labels.
+    const double maxCount = std::max(2.0, std::floor(std::max(1.0, pixels) / std::max(1.0, minSpacing)));
     double step;
-    if (increment > 0 && std::isfinite(increment) && increment <= span) {
+    if (IncrementFits(lo, hi, increment)) {
         // Multiples of the increment: 1, 2, 5, 10, 20, 50 ... times it.
         step = increment;
         const double factors[] = {2, 2.5, 2};
         int f = 0;
-        while (span / step > maxCount && std::isfinite(step)) {
+        while (span / step > maxCount && std::isfinite(step) && IncrementFits(lo, hi, step * factors[f % 3])) {
             step *= factors[f % 3];
             ++f;
         }
     } else {
-        // No increment, or one larger than the range (which would leave the axis bare).
+        // No increment, or one too large for the range (which would leave the axis with
+        // fewer than three labels).
         const double raw = span / maxCount;
         const double power = std::pow(10.0, std::floor(std::log10(raw)));
         step = power;
@@ -400,6 +390,75 @@ std::vector<double> ChartRenderer::Ticks(double lo, double hi, double increment,
         ticks.push_back(v);
     }
     return ticks;
+}
+
+bool ChartRenderer::IncrementFits(double lo, double hi, double increment)
+{
+    if (!(increment > 0) || !std::isfinite(increment) || !std::isfinite(lo) || !std::isfinite(hi))
+        return false;
+    if (hi < lo)
+        std::swap(lo, hi);
+    const double first = std::ceil(lo / increment - 1e-9);
+    const double last = std::floor(hi / increment + 1e-9);
+    return last - first + 1 >= 3;
+}
+
+std::vector<ChartRenderer::MarkBox> ChartRenderer::MarkBoxes(const ChartModel &chart, const QRectF &rect)
+{
+    std::vector<MarkBox> marks;
+    const Layout layout = ComputeLayout(chart, rect);
+    const QFontMetricsF fm(LabelFont());
+    const QRectF shown = layout.Plot.adjusted(-0.5, -0.5, 0.5, 0.5);
+    constexpr double kGap = 8; // between a point and its label
+    constexpr int kTries = 6;
+    for (const auto &series : chart.Series()) {
+        if (!series->Active() || !series->MarksVisible() || series->Count() == 0)
+            continue;
+        const auto [first, last] = series->VisibleIndices(layout.Bottom.Min, layout.Bottom.Max);
+        const std::vector<ChartPoint> &points = series->Points();
+        for (int i = first; i < last; ++i) {
+            const ChartPoint &p = points[static_cast<size_t>(i)];
+            if (!std::isfinite(p.Y))
+                continue;
+            const QPointF anchor(layout.MapX(p.X), layout.MapY(series->VerticalAxis(), p.Y));
+            if (!shown.contains(anchor))
+                continue; // a line off the axis: its label would float over something else
+            const QString text = series->MarkText(i);
+            if (text.isEmpty())
+                continue;
+            const double w = fm.horizontalAdvance(text) + 8;
+            const double h = fm.height() + 2;
+            const double left = std::clamp(anchor.x() - w / 2, rect.left(), std::max(rect.left(), rect.right() - w));
+            const auto free = [&](const QRectF &box) {
+                if (!rect.contains(box))
+                    return false;
+                return std::none_of(marks.begin(), marks.end(),
+                                    [&box](const MarkBox &m) { return m.Box.intersects(box); });
+            };
+            // Above the point, else below it, then further away on either side, then
+            // moved along the line; the first place that is free.
+            std::optional<QRectF> place;
+            for (int shift = 0; shift < 2 * kTries && !place; ++shift) {
+                const double dx = (shift % 2 == 0 ? 1 : -1) * ((shift + 1) / 2) * (w + 4);
+                for (int k = 0; k < kTries && !place; ++k) {
+                    for (const double top : {anchor.y() - kGap - h - k * (h + 2), anchor.y() + kGap + k * (h + 2)}) {
+                        const QRectF box(left + dx, top, w, h);
+                        if (free(box)) {
+                            place = box;
+                            break;
+                        }
+                    }
+                }
+            }
+            if (!place) { // no free place in the chart at all: the usual one, kept inside
+                QRectF box(left, anchor.y() - kGap - h, w, h);
+                box.moveTop(std::clamp(box.top(), rect.top(), std::max(rect.top(), rect.bottom() - h)));
+                place = box;
+            }
+            marks.push_back(MarkBox{series.get(), i, anchor, *place, text});
+        }
+    }
+    return marks;
 }
 
 ChartRenderer::Layout ChartRenderer::ComputeLayout(const ChartModel &chart, const QRectF &rect)
@@ -578,21 +637,22 @@ void ChartRenderer::Paint(const ChartModel &chart, QPainter &painter, const QRec
         const auto [first, last] = series->VisibleIndices(layout.Bottom.Min, layout.Bottom.Max);
         if (first >= last)
             continue;
-        if (series->Kind() == ChartSeriesKind::Points) {
-            PaintPointSeries(*series, layout, painter, first, last);
-        } else {
-            painter.setRenderHint(QPainter::Antialiasing, series->Kind() == ChartSeriesKind::Line);
-            PaintLineSeries(*series, layout, painter, first, last);
-            painter.setRenderHint(QPainter::Antialiasing, false);
-        }
+        if (series->Kind() == ChartSeriesKind::Points)
+            continue;
+        painter.setRenderHint(QPainter::Antialiasing, series->Kind() == ChartSeriesKind::Line);
+        PaintLineSeries(*series, layout, painter, first, last);
+        painter.setRenderHint(QPainter::Antialiasing, false);
     }
     painter.restore();
+    // Rectangles are drawn whole, also at the ends of an axis; those of points off the
+    // plot area not at all.
     for (const auto &series : chart.Series()) {
-        if (!series->Active() || !series->MarksVisible() || series->Count() == 0)
+        if (!series->Active() || series->Count() == 0 || series->Kind() != ChartSeriesKind::Points)
             continue;
         const auto [first, last] = series->VisibleIndices(layout.Bottom.Min, layout.Bottom.Max);
-        PaintMarks(*series, layout, painter, fm, rect, first, last);
+        PaintPointSeries(*series, layout, painter, first, last);
     }
+    PaintMarks(MarkBoxes(chart, rect), painter);
 
     // Legend under the bottom axis, each row centred.
     const std::vector<LegendItem> items = LegendItems(chart, fm);

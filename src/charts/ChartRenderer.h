@@ -4,8 +4,10 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPointF>
 #include <QRectF>
 #include <QSizeF>
+#include <QString>
 
 #include <vector>
 
@@ -53,6 +55,25 @@ public:
     // on an axis `pixels` long. Never more than a
     // thousand; none when the range is not finite.
     static std::vector<double> Ticks(double lo, double hi, double increment, double pixels, double minSpacing);
+
+    // True when labels on multiples of the increment serve the range [lo, hi]: at least
+    // three of them fall in it. Otherwise Ticks chooses a finer 1-2-5 step, so an axis
+    // always shows three labels where its length allows (a label handler that names
+    // whole units, minutes on a time axis, needs to know).
+    static bool IncrementFits(double lo, double hi, double increment);
+
+    // A point label as drawn: its text in a box, tied to the point by a short line.
+    struct MarkBox
+    {
+        const ChartSeries *Series = nullptr;
+        int Index = 0;
+        QPointF Anchor;
+        QRectF Box;
+        QString Text;
+    };
+    // The point labels of the chart filling rect, in drawing order. Only points shown
+    // in the plot area get one; boxes stay within rect and never overlap each other.
+    static std::vector<MarkBox> MarkBoxes(const ChartModel &chart, const QRectF &rect);
 
     // A drawable range: ordered ends; a zero span widened by 0.5 on each side; ends that
     // are not finite give 0..1.

@@ -5,6 +5,7 @@
 #include "analysis/PWCAnalyze.h"
 #include "analysis/WhoAnalyze.h"
 #include "analysis/YmcaAnalyze.h"
+#include "charts/ChartRenderer.h"
 #include "charts/ChartView.h"
 #include "core/CKytCustomProtocol.h"
 #include "core/CKytPerson.h"
@@ -28,6 +29,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <limits>
 
 namespace {
 
@@ -307,6 +309,44 @@ QString CKytAnalyzeCtrl::OneDecimal(double value)
     return locale.toString(value, 'f', 1);
 }
 
+double CKytAnalyzeCtrl::WorkloadAxisValue(int32_t kind, int32_t mode, const TestParams::TestData &sample,
+                                          double weightKg)
+{
+    // The inverse of what the tests command: x 400 / 57 W a tenth of a litre of oxygen,
+    // x 4 / 57 W a ml/kg/min and kilogram.
+    const double watts = sample.Power;
+    const double litres = watts * 57.0 / 4000.0;
+    switch (kind) {
+    case 0: // Astrand and YMCA run in kpm/min
+    case 1:
+        return watts * 6.0;
+    case 3:
+        switch (mode) {
+        case CKytCustomProtocol::ForceN:
+            return sample.Force;
+        case CKytCustomProtocol::OxygenTenthsLitre:
+            return litres;
+        case CKytCustomProtocol::OxygenMlPerKg:
+            return weightKg > 0 ? watts * 57.0 / (4.0 * weightKg) : std::numeric_limits<double>::quiet_NaN();
+        default:
+            return watts;
+        }
+    case 5:
+        switch (mode) {
+        case 1:
+            return watts * 6.0;
+        case 2:
+            return sample.Force;
+        case 3:
+            return litres;
+        default: // watts; a heart-rate test's target has no watts to convert
+            return watts;
+        }
+    default:
+        return watts;
+    }
+}
+
 double CKytAnalyzeCtrl::LastSecond() const
 {
     // Newest first: the first sample holds the test's last second.
@@ -324,13 +364,19 @@ void CKytAnalyzeCtrl::FillTestChart()
     rpm.Clear();
     power.Clear();
     heartRate.Clear();
-    // The measured watts in the unit of the right axis: kpm/min (x 6) for the tests run in
-    // kpm/min (Astrand, YMCA, a manual test in kpm/min), watts for the others.
-    const bool kpm = m_kind == 0 || m_kind == 1 || (m_kind == 5 && m_manual && m_manual->GetMode() == 1);
-    const double powerFactor = kpm ? 6.0 : 1.0;
+    // The measured seconds in the unit of the right axis, the unit the test's workload is
+    // given in.
+    int32_t mode = 0;
+    double weight = 0;
+    if (m_kind == 3 && m_custom) {
+        mode = m_custom->GetProtocol() ? m_custom->GetProtocol()->Mode : 0;
+        weight = m_custom->GetPersonWeight();
+    } else if (m_kind == 5 && m_manual) {
+        mode = m_manual->GetMode();
+    }
     for (auto it = m_samples.rbegin(); it != m_samples.rend(); ++it) {
         rpm.AddXY(it->Second, it->PedalRate);
-        power.AddXY(it->Second, it->Power * powerFactor);
+        power.AddXY(it->Second, WorkloadAxisValue(m_kind, mode, *it, weight));
         heartRate.AddXY(it->Second, it->HeartRate);
     }
     chart->Model().BottomAxis().SetMinMax(0, LastSecond());
@@ -522,7 +568,6 @@ void CKytAnalyzeCtrl::ShowManualChart()
         max = std::max(max, double(v));
     double low = -0.2 * max;
     double high = 1.2 * max;
-    test.RightAxis().SetMinMax(0, 1.1 * max);
 
     ChartSeries &workload = SeriesOf(view, "ManualWorkloadSeries");
     const int32_t mode = m_manual->GetMode();
@@ -536,8 +581,19 @@ void CKytAnalyzeCtrl::ShowManualChart()
     if (high != 0)
         high *= scale;
     manual.RightAxis().SetMinMax(low, high);
+    // In the unit of the axis title, l/min for oxygen, like the kind chart's.
+    test.RightAxis().SetMinMax(0, 1.1 * max * scale);
     manual.RightAxis().SetTitle(workload.Title());
     test.RightAxis().SetTitle(workload.Title());
+    if (mode == 4) {
+        // Heart-rate targets: the test chart's axis carries the one thing drawn on it, the
+        // measured watts (the targets stay on the kind chart).
+        double watts = 0;
+        for (const TestParams::TestData &sample : m_samples)
+            watts = std::max(watts, double(sample.Power));
+        test.RightAxis().SetMinMax(0, 1.1 * watts);
+        test.RightAxis().SetTitle(Text("_WorkloadW"));
+    }
     test.BottomAxis().SetMinMax(0, m_manualAnalyze->GetSamples().empty()
                                        ? 0.0
                                        : double(m_manualAnalyze->GetSamples().front().Second));
@@ -574,10 +630,28 @@ QString CKytAnalyzeCtrl::FormatAxisLabel(const ChartModel &chart, ChartAxisId ax
     const TAnalyzeForm &form = *m_form;
     for (ChartView *timeChart : {form.CustomProtocolChart(), form.AstrandAnalyzeChart(), form.PWCAnalyzeChart(),
                                  form.ManualAnalyzeChart(), form.TestChart()}) {
-        if (&timeChart->Model() == &chart)
+        if (&timeChart->Model() == &chart) {
+            // Where whole minutes would give fewer than three labels (a short test, a
+            // zoom), the labels fall between minutes and read as minutes and seconds.
+            const ChartRange range = ChartRenderer::Drawable(chart.Range(ChartAxisId::Bottom));
+            if (!ChartRenderer::IncrementFits(range.Min, range.Max, 60))
+                return MinutesSecondsLabel(text);
             return MinutesLabel(text);
+        }
     }
     return text;
+}
+
+QString CKytAnalyzeCtrl::MinutesSecondsLabel(const QString &text)
+{
+    bool ok = false;
+    double v = QLocale::c().toDouble(text, &ok);
+    if (!ok)
+        v = QLocale().toDouble(text, &ok);
+    if (!ok || !std::isfinite(v) || v < 0)
+        return {};
+    const long long seconds = std::llround(v);
+    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
 QString CKytAnalyzeCtrl::MinutesLabel(const QString &text)

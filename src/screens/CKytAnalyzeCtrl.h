@@ -55,6 +55,12 @@ public:
     // A time-axis label: seconds as whole minutes; "" for a text that is no number or
     // is negative.
     static QString MinutesLabel(const QString &text);
+    // Seconds as minutes and seconds, "1:05"; "" as above.
+    static QString MinutesSecondsLabel(const QString &text);
+    // A measured second on the test chart's right axis, in that axis' unit: the unit the
+    // test's workload is given in (mode: the custom protocol's or the manual test's).
+    // NaN (not drawn) where the sample cannot be given in it.
+    static double WorkloadAxisValue(int32_t kind, int32_t mode, const TestParams::TestData &sample, double weightKg);
     // One decimal, the locale's separator, no grouping.
     static QString OneDecimal(double value);
 

@@ -181,6 +181,10 @@ void TAnalyzeForm::BuildCharts()
     test.LeftAxis().SetIncrement(10);
     test.RightAxis().SetIncrement(100);
     test.RightAxis().SetGrid(false);
+    // The ranges the kinds set are the least shown: measured seconds beyond them (a
+    // cool-down at 0 W, a power above the protocol's steps) stay in view.
+    test.LeftAxis().SetGrowToFit(true);
+    test.RightAxis().SetGrowToFit(true);
     AddLine(test, "FastLineSeries1", ChartSeriesKind::FastLine, Qt::green, 2).SetTitle(QStringLiteral("Rpm"));
     ChartSeries &power = AddLine(test, "PowerSeries", ChartSeriesKind::FastLine, Qt::blue, 2);
     power.SetTitle(QStringLiteral("Power"));

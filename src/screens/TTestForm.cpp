@@ -158,6 +158,11 @@ void TTestForm::BuildChart()
     chart.BottomAxis().SetIncrement(60);
     chart.LeftAxis().SetMinMax(0, 147.4);
     chart.RightAxis().SetMinMax(138, 598);
+    // The designed ranges are the least shown: a heart rate above 147, the maximal
+    // heart-rate or target line, a cool-down under a custom protocol's lightest step
+    // stay in view.
+    chart.LeftAxis().SetGrowToFit(true);
+    chart.RightAxis().SetGrowToFit(true);
     chart.RightAxis().SetIncrement(1);
     chart.RightAxis().SetGrid(false);
     chart.SetOnGetAxisLabel([](ChartAxisId axis, double, const QString &text) {

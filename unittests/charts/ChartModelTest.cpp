@@ -90,6 +90,58 @@ TEST(ChartAxis, AutomaticEndsFollowTheActiveSeriesOnTheAxis)
     EXPECT_EQ(chart.Range(ChartAxisId::Bottom), (ChartRange{1, 421}));
 }
 
+TEST(ChartAxis, AGrowingAxisHoldsWhatItDrawsWithAMargin)
+{
+    struct Case
+    {
+        const char *what;
+        ChartRange designed;
+        std::vector<double> values; // on the axis, one active series each
+        ChartRange range;
+    };
+    constexpr double m = ChartAxis::kGrowMargin;
+    const Case cases[] = {
+        {"nothing drawn", {0, 147.4}, {}, {0, 147.4}},
+        {"well inside", {0, 147.4}, {0, 60, 128}, {0, 147.4}},
+        // Astrand: heart rate up to 170 and the maximal heart-rate line at 186.
+        {"maximal heart rate", {0, 147.4}, {0, 55, 140, 170, 139.5, 186}, {0, 186 + m * 186}},
+        // PWC 170: the target line, the heart rate reaching it.
+        {"target line", {0, 147.4}, {60, 120, 170}, {0, 170 + m * 170}},
+        {"heart rate just under the top", {0, 147.4}, {145}, {0, 145 + m * 147.4}},
+        // A custom axis from the lightest step, a cool-down at 0 W: down to 0, not below.
+        {"cool-down under the steps", {30, 170}, {0, 50, 150}, {0, 170}},
+        {"negative values", {0, 10}, {-5, 5}, {-5 - m * 15, 10}},
+    };
+    for (const Case &c : cases) {
+        ChartModel chart;
+        chart.LeftAxis().SetMinMax(c.designed.Min, c.designed.Max);
+        chart.LeftAxis().SetGrowToFit(true);
+        for (double v : c.values) {
+            ChartSeries &s = chart.AddSeries("S", ChartSeriesKind::Line);
+            s.AddXY(0, v);
+            s.AddXY(10, v);
+        }
+        // Neither an inactive series nor one on the other axis counts.
+        ChartSeries &off = chart.AddSeries("Off", ChartSeriesKind::Line);
+        off.AddXY(0, 1000);
+        off.SetActive(false);
+        chart.AddSeries("Right", ChartSeriesKind::Line).AddXY(0, -1000);
+        chart.FindSeries("Right")->SetVerticalAxis(ChartAxisId::Right);
+
+        const ChartRange r = chart.Range(ChartAxisId::Left);
+        EXPECT_NEAR(r.Min, c.range.Min, 1e-9) << c.what;
+        EXPECT_NEAR(r.Max, c.range.Max, 1e-9) << c.what;
+        EXPECT_EQ(chart.LeftAxis().Minimum(), c.designed.Min) << c.what; // the designed range stays
+        EXPECT_EQ(chart.LeftAxis().Maximum(), c.designed.Max) << c.what;
+    }
+
+    // Without growing, a fixed axis keeps its range whatever it draws.
+    ChartModel fixed;
+    fixed.LeftAxis().SetMinMax(0, 147.4);
+    fixed.AddSeries("HR", ChartSeriesKind::Line).AddXY(0, 186);
+    EXPECT_EQ(fixed.Range(ChartAxisId::Left), (ChartRange{0, 147.4}));
+}
+
 TEST(ChartAxis, DrawableRangesNeverDivideByZero)
 {
     struct Case
@@ -143,10 +195,28 @@ TEST(ChartAxis, LabelPositions)
         {0.6, 3.4, 100, 200, 40, {1, 2, 3}},
         {0, 0, 10, 300, 20, {0}},
         {kNaN, 10, 1, 300, 20, {}},
+        // A test stopped at 40 s on a minutes axis: finer steps, never the single 0.
+        {0, 40, 60, 600, 40, {0, 5, 10, 15, 20, 25, 30, 35, 40}},
+        // 90 s: the minutes would give two labels only.
+        {0, 90, 60, 600, 40, {0, 10, 20, 30, 40, 50, 60, 70, 80, 90}},
+        // Three whole minutes fit: minutes it is.
+        {0, 130, 60, 600, 40, {0, 60, 120}},
+        // A short axis asks for fewer labels than three: three all the same.
+        {0, 40, 60, 60, 40, {0, 20, 40}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(ChartRenderer::Ticks(c.lo, c.hi, c.increment, c.pixels, c.spacing), c.ticks)
             << c.lo << ".." << c.hi << " by " << c.increment;
+
+    struct Fit
+    {
+        double lo, hi, increment;
+        bool fits;
+    };
+    const Fit fits[] = {{0, 480, 60, true},  {0, 130, 60, true},  {0, 119, 60, false}, {0, 40, 60, false},
+                        {30, 170, 60, false}, {1, 121, 60, false}, {0, 120, 60, true}, {0, 40, 0, false},   {0.6, 3.4, 100, false}};
+    for (const Fit &f : fits)
+        EXPECT_EQ(ChartRenderer::IncrementFits(f.lo, f.hi, f.increment), f.fits) << f.lo << ".." << f.hi;
 
     // Increment 1 over 138..598 on a short axis: whole numbers, not crowded.
     const std::vector<double> workload = ChartRenderer::Ticks(138, 598, 1, 400, 20);

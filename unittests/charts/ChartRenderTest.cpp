@@ -191,6 +191,90 @@ TEST(ChartRender, APdfPageHoldsTheAxisLabelsAsText)
     EXPECT_TRUE(found) << text.toStdString();
 }
 
+TEST(ChartRender, PointLabelsStayInTheChartAndNeverOverlap)
+{
+    // The test page's reference lines: one label each, a fifth along the time axis.
+    struct Line
+    {
+        double y;
+        const char *label;
+    };
+    struct Case
+    {
+        const char *what;
+        std::vector<Line> lines;
+        QSizeF size;
+    };
+    const Case cases[] = {
+        {"maximal 186 and 75 %, 1280 x 800", {{186, "Max"}, {139.5, "75 %"}}, QSizeF(1030, 500)},
+        {"maximal 186 and 75 %, 1024 x 768", {{186, "Max"}, {139.5, "75 %"}}, QSizeF(774, 468)},
+        {"close lines", {{150, "Max"}, {148, "75 %"}, {149, "PWC 150"}}, QSizeF(774, 468)},
+        {"a low maximum", {{100, "Max"}, {75, "75 %"}}, QSizeF(774, 200)},
+        {"at the top of the axis", {{147.4, "Max"}, {110.55, "75 %"}}, QSizeF(774, 468)},
+    };
+    for (const Case &c : cases) {
+        ChartModel chart;
+        chart.BottomAxis().SetMinMax(0, 480);
+        chart.BottomAxis().SetIncrement(60);
+        chart.LeftAxis().SetMinMax(0, 147.4);
+        chart.LeftAxis().SetGrowToFit(true);
+        for (const Line &line : c.lines) {
+            ChartSeries &s = chart.AddSeries(QLatin1String(line.label), ChartSeriesKind::Line);
+            s.SetMarksVisible(true);
+            s.AddXY(0, line.y);
+            s.AddXY(96, line.y, QLatin1String(line.label));
+            s.AddXY(480, line.y);
+        }
+        const QRectF rect(QPointF(0, 0), c.size);
+        const ChartRenderer::Layout layout = ChartRenderer::ComputeLayout(chart, rect);
+        const std::vector<ChartRenderer::MarkBox> marks = ChartRenderer::MarkBoxes(chart, rect);
+        ASSERT_EQ(marks.size(), c.lines.size()) << c.what;
+        for (size_t i = 0; i < marks.size(); ++i) {
+            EXPECT_TRUE(rect.contains(marks[i].Box)) << c.what << ": " << marks[i].Text.toStdString();
+            // Its line lies in the plot area: the label belongs to something shown.
+            EXPECT_GE(marks[i].Anchor.y(), layout.Plot.top() - 0.5) << c.what;
+            for (size_t j = i + 1; j < marks.size(); ++j)
+                EXPECT_FALSE(marks[i].Box.intersects(marks[j].Box))
+                    << c.what << ": " << marks[i].Text.toStdString() << " over " << marks[j].Text.toStdString();
+        }
+    }
+
+    // A line above a fixed axis is not shown, and neither is its label.
+    ChartModel fixed;
+    fixed.BottomAxis().SetMinMax(0, 480);
+    fixed.LeftAxis().SetMinMax(0, 147.4);
+    ChartSeries &max = fixed.AddSeries("Max", ChartSeriesKind::Line);
+    max.SetMarksVisible(true);
+    max.AddXY(96, 186, "Max");
+    EXPECT_TRUE(ChartRenderer::MarkBoxes(fixed, QRectF(0, 0, 774, 468)).empty());
+}
+
+TEST(ChartRender, PointsAtTheEndsOfAnAxisAreDrawnWhole)
+{
+    // The YMCA chart: workloads 300 to 2100 kpm/min, the first stage at 300.
+    ChartModel chart;
+    chart.BottomAxis().SetMinMax(300, 2100);
+    chart.LeftAxis().SetMinMax(0, 220);
+    chart.BottomAxis().SetGrid(false);
+    chart.LeftAxis().SetGrid(false);
+    ChartSeries &points = chart.AddSeries("Points", ChartSeriesKind::Points);
+    points.SetColour(Qt::blue);
+    points.SetPointFill(Qt::blue);
+    points.SetPointSize(5);
+    points.AddXY(300, 100);
+    points.AddXY(2100, 150);
+    points.AddXY(1200, 220);
+    points.AddXY(250, 60); // off the axis: not drawn
+    const QSize size(600, 300);
+    const QImage image = ChartRenderer::RenderImage(chart, size);
+    const ChartRenderer::Layout at = ChartRenderer::ComputeLayout(chart, QRectF(QPointF(0, 0), QSizeF(size)));
+    // Three pixels beyond the ends, outside the plot area: the rectangles still show.
+    EXPECT_TRUE(Near(Pixel(image, at.MapX(300) - 3, at.MapY(ChartAxisId::Left, 100)), Qt::blue));
+    EXPECT_TRUE(Near(Pixel(image, at.MapX(2100) + 3, at.MapY(ChartAxisId::Left, 150)), Qt::blue));
+    EXPECT_TRUE(Near(Pixel(image, at.MapX(1200), at.MapY(ChartAxisId::Left, 220) - 3), Qt::blue));
+    EXPECT_FALSE(Near(Pixel(image, at.MapX(250), at.MapY(ChartAxisId::Left, 60)), Qt::blue));
+}
+
 TEST(ChartRender, NeighbouringTicksWithTheSameLabelShowItOnce)
 {
     // A test of 30 s on a minutes axis: every tick reads "0"; the repeats are left out.

@@ -156,6 +156,12 @@ SampleList TestRun(int32_t last, const std::function<int32_t(int32_t)> &hr, int3
     return samples;
 }
 
+// The watts the ergometer is given for an oxygen uptake in tenths of a litre.
+int32_t OxygenWatts(int32_t tenths)
+{
+    return int32_t(tenths * 400.0 / 57.0);
+}
+
 double Day(int y, int m, int d)
 {
     return DayNumber::FromDate(QDate(y, m, d)) + 0.5;
@@ -262,6 +268,18 @@ protected:
         r->SetProtocol(&m_protocol);
         r->SetData(TestRun(360, [](int32_t s) { return 90 + s / 8; }, 120));
         return r;
+    }
+
+    // Steps of 1.0, 2.0 and 3.0 l/min (70, 140, 210 W on the ergometer), then a minute's
+    // cool-down at 0 W.
+    std::unique_ptr<CKytCustom> CustomWithCooldown()
+    {
+        auto record = Custom();
+        SampleList samples;
+        for (int32_t s = 0; s <= 420; ++s)
+            samples.push_back({s, 100 + s / 8, s >= 360 ? 0 : OxygenWatts(10 + 10 * (s / 120)), 0, 60});
+        record->SetData(samples);
+        return record;
     }
 
     std::unique_ptr<CKytManual> Manual(int32_t mode, std::vector<int32_t> values)
@@ -551,7 +569,8 @@ TEST_F(AnalyzeScreen, ManualAxesAndAllZeroValues)
     ChartModel &manual = form.ManualAnalyzeChart()->Model();
     EXPECT_DOUBLE_EQ(manual.Range(ChartAxisId::Right).Min, -0.5);
     EXPECT_DOUBLE_EQ(manual.Range(ChartAxisId::Right).Max, 3.0);
-    EXPECT_DOUBLE_EQ(form.TestChart()->Model().Range(ChartAxisId::Right).Max, 27.5);
+    // The test chart's axis in l/min too, as its title says.
+    EXPECT_DOUBLE_EQ(form.TestChart()->Model().Range(ChartAxisId::Right).Max, 2.75);
     EXPECT_EQ(manual.RightAxis().Title(), "VO2 (l/min)");
     EXPECT_DOUBLE_EQ(Points(form.ManualAnalyzeChart(), "ManualWorkloadSeries")[60].second, 2.5);
     // The heart rate under the kind chart's heart-rate axis comes from the samples.
@@ -563,7 +582,9 @@ TEST_F(AnalyzeScreen, ManualAxesAndAllZeroValues)
     CKytAnalyzeCtrl &zero = Open(Manual(0, std::vector<int32_t>(60, 0)), 5);
     ChartView *chart = zero.Form()->ManualAnalyzeChart();
     EXPECT_EQ(chart->Model().Range(ChartAxisId::Right), (ChartRange{0, 0}));
-    EXPECT_EQ(zero.Form()->TestChart()->Model().Range(ChartAxisId::Right), (ChartRange{0, 0}));
+    // The test chart's axis still holds the power measured (80 W).
+    EXPECT_EQ(zero.Form()->TestChart()->Model().Range(ChartAxisId::Right).Min, 0);
+    EXPECT_GT(zero.Form()->TestChart()->Model().Range(ChartAxisId::Right).Max, 80);
     EXPECT_FALSE(zero.Form()->grab().isNull()); // drawn without a division by zero
 }
 
@@ -641,11 +662,16 @@ TEST_F(AnalyzeScreen, FormatAxisLabelOnTheTimeAxes)
                           {"x", ""},  {"-5", ""},     {"", ""}};
     for (const Case &c : cases)
         EXPECT_EQ(CKytAnalyzeCtrl::MinutesLabel(QLatin1String(c.text)), QLatin1String(c.label)) << c.text;
+    // Between whole minutes (a short test): minutes and seconds.
+    const Case between[] = {{"0", "0:00"}, {"5", "0:05"}, {"65", "1:05"}, {"119.6", "2:00"}, {"x", ""}, {"-5", ""}};
+    for (const Case &c : between)
+        EXPECT_EQ(CKytAnalyzeCtrl::MinutesSecondsLabel(QLatin1String(c.text)), QLatin1String(c.label)) << c.text;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     EXPECT_EQ(CKytAnalyzeCtrl::MinutesLabel(QStringLiteral("59,99")), "0");
     EXPECT_EQ(CKytAnalyzeCtrl::MinutesLabel(QStringLiteral("179.5")), "2");
 
-    CKytAnalyzeCtrl &ctrl = Open(WHO(), 2, false);
+    // A PWC test of six minutes: whole minutes on its time axes.
+    CKytAnalyzeCtrl &ctrl = Open(PWC(), 4, false);
     TAnalyzeForm &form = *ctrl.Form();
     EXPECT_EQ(form.TestChart()->Model().AxisLabel(ChartAxisId::Bottom, 120), "2");
     EXPECT_EQ(form.PWCAnalyzeChart()->Model().AxisLabel(ChartAxisId::Bottom, 180), "3");
@@ -653,6 +679,109 @@ TEST_F(AnalyzeScreen, FormatAxisLabelOnTheTimeAxes)
     // The workload axes are no time axes.
     EXPECT_EQ(form.WHOAnalyzeChart()->Model().AxisLabel(ChartAxisId::Bottom, 120), "120");
     EXPECT_EQ(form.YMCAAnalyzeChart()->Model().AxisLabel(ChartAxisId::Bottom, 600), "600");
+}
+
+TEST(AnalyzeScreenUnits, TheTestChartsPowerInTheUnitOfItsAxis)
+{
+    struct Case
+    {
+        const char *what;
+        int32_t kind, mode;
+        int32_t power, force;
+        double weight;
+        double value;
+    };
+    const Case cases[] = {
+        {"Astrand, kpm/min", 0, 0, 100, 30, 75, 600},
+        {"YMCA, kpm/min", 1, 0, 100, 30, 75, 600},
+        {"WHO, W", 2, 0, 100, 30, 75, 100},
+        {"PWC, W", 4, 0, 100, 30, 75, 100},
+        {"custom in W", 3, 0, 120, 30, 75, 120},
+        {"custom in N: the braking force", 3, 1, 120, 35, 75, 35},
+        // The watts an oxygen step asks for (x 400 / 57 a tenth of a litre), back in l/min.
+        {"custom in l/min", 3, 2, 70, 30, 75, 70 * 57.0 / 4000},
+        {"custom in l/min, 154 W", 3, 2, 154, 30, 75, 154 * 57.0 / 4000},
+        {"custom in ml/kg/min", 3, 3, 120, 30, 75, 120 * 57.0 / (4 * 75.0)},
+        {"manual in W", 5, 0, 100, 30, 75, 100},
+        {"manual in kpm/min", 5, 1, 100, 30, 75, 600},
+        {"manual in N", 5, 2, 100, 35, 75, 35},
+        {"manual in l/min", 5, 3, 154, 30, 75, 154 * 57.0 / 4000},
+        {"manual in heart-rate mode: watts", 5, 4, 100, 30, 75, 100},
+        {"a cool-down at 0 W in l/min", 3, 2, 0, 0, 75, 0},
+    };
+    for (const Case &c : cases) {
+        const TestParams::TestData sample{60, 120, c.power, c.force, 60};
+        EXPECT_NEAR(CKytAnalyzeCtrl::WorkloadAxisValue(c.kind, c.mode, sample, c.weight), c.value, 1e-9) << c.what;
+    }
+    // Per kilogram without a weight: nothing to draw.
+    EXPECT_TRUE(std::isnan(CKytAnalyzeCtrl::WorkloadAxisValue(3, 3, {60, 120, 120, 0, 60}, 0)));
+}
+
+TEST_F(AnalyzeScreen, AnOxygenProtocolsPowerIsDrawnInLitresWithinItsAxis)
+{
+    CKytAnalyzeCtrl &ctrl = Open(CustomWithCooldown(), 3);
+    const ChartModel &test = ctrl.Form()->TestChart()->Model();
+    const ChartRange right = test.Range(ChartAxisId::Right);
+    EXPECT_LE(right.Min, 0.6);
+    EXPECT_GE(right.Max, 3.4);
+    const auto power = Points(ctrl.Form()->TestChart(), "PowerSeries");
+    ASSERT_EQ(power.size(), 421u);
+    EXPECT_NEAR(power[60].second, 1.0, 0.01);
+    EXPECT_NEAR(power[300].second, 3.0, 0.01);
+    for (const auto &[s, v] : power) {
+        EXPECT_GE(v, right.Min) << s;
+        EXPECT_LE(v, right.Max) << s;
+    }
+}
+
+TEST_F(AnalyzeScreen, AHeartRateManualTestDrawsItsPowerOnAWattAxis)
+{
+    // Targets of 120 to 150 bpm; the ergometer gave 80 W. Watts do not go on a bpm axis.
+    std::vector<int32_t> targets;
+    for (int32_t s = 0; s <= 300; ++s)
+        targets.push_back(120 + s / 10);
+    CKytAnalyzeCtrl &ctrl = Open(Manual(4, targets), 5, false);
+    const ChartModel &test = ctrl.Form()->TestChart()->Model();
+    EXPECT_EQ(test.RightAxis().Title(), "Workload (W)");
+    EXPECT_EQ(Points(ctrl.Form()->TestChart(), "PowerSeries").back().second, 80);
+    EXPECT_EQ(test.Range(ChartAxisId::Right).Min, 0);
+    EXPECT_GT(test.Range(ChartAxisId::Right).Max, 80);
+    // The kind chart keeps the targets on their own axis.
+    EXPECT_EQ(ctrl.Form()->ManualAnalyzeChart()->Model().RightAxis().Title(), "Target heart rate (bpm)");
+}
+
+TEST_F(AnalyzeScreen, EveryTimeAxisShowsAtLeastThreeLabels)
+{
+    struct Case
+    {
+        int32_t seconds;
+        QStringList some; // labels that must be among those shown
+    };
+    const Case cases[] = {
+        {40, {"0:00", "0:20", "0:40"}},
+        {90, {"0:00", "1:00"}},
+        {390, {"0", "6"}},
+    };
+    for (int resolution : {1, 0}) {
+        CKytSettings::Instance().Resolution = resolution;
+        for (const Case &c : cases) {
+            CKytAnalyzeCtrl &ctrl = Open(Manual(0, std::vector<int32_t>(size_t(c.seconds) + 1, 50)), 5, false);
+            for (ChartView *view : {ctrl.Form()->TestChart(), ctrl.Form()->ManualAnalyzeChart()}) {
+                const ChartModel &chart = view->Model();
+                const ChartRenderer::Layout layout = ChartRenderer::ComputeLayout(chart, QRectF(view->rect()));
+                QStringList labels;
+                for (double v : layout.BottomTicks) {
+                    const QString label = chart.AxisLabel(ChartAxisId::Bottom, v);
+                    if (!label.isEmpty() && !labels.contains(label))
+                        labels << label;
+                }
+                EXPECT_GE(labels.size(), 3) << c.seconds << " s: " << labels.join(' ').toStdString();
+                for (const QString &label : c.some)
+                    EXPECT_TRUE(labels.contains(label)) << c.seconds << " s: " << labels.join(' ').toStdString();
+            }
+            m_main.reset();
+        }
+    }
 }
 
 TEST_F(AnalyzeScreen, EveryTextOfThePageIsInTheLanguageFile)
@@ -750,7 +879,8 @@ TEST_F(AnalyzeScreen, Screenshots)
     Save(*YMCA());
     for (int resolution : {1, 0}) {
         CKytSettings::Instance().Resolution = resolution;
-        for (int32_t kind : {0, 1, 2, 3, 4, 5, 9}) {
+        // 6: a manual test stopped at 40 s; 7: an oxygen protocol with its cool-down.
+        for (int32_t kind : {0, 1, 2, 3, 4, 5, 6, 7, 9}) {
             CKytAnalyzeCtrl &ctrl = kind == 0   ? Open(Astrand(), 0)
                                     : kind == 1 ? Open(YMCA(), 1)
                                     : kind == 2 ? Open(WHO(), 2)
@@ -763,6 +893,8 @@ TEST_F(AnalyzeScreen, Screenshots)
                                                       return v;
                                                   }()),
                                                   5)
+                                    : kind == 6 ? Open(Manual(0, std::vector<int32_t>(41, 50)), 5, false)
+                                    : kind == 7 ? Open(CustomWithCooldown(), 3, false)
                                                 : Open(Manual(0, {}), 9, false);
             for (int i = 0; i < 200 && !ctrl.Form()->Fade()->Done; ++i)
                 QTest::qWait(2);
@@ -770,7 +902,7 @@ TEST_F(AnalyzeScreen, Screenshots)
                                      .arg(kind)
                                      .arg(resolution == 0 ? QStringLiteral("1024x768") : QStringLiteral("1280x800"));
             EXPECT_TRUE(m_window.grab().save(QDir(dir).filePath(name)));
-            if (resolution == 1 && kind != 9) { // the report with this page's charts
+            if (resolution == 1 && kind < 6) { // the report with this page's charts
                 FileOutput output;
                 output.path = QDir(dir).filePath(QStringLiteral("analysis_report_kind%1.pdf").arg(kind));
                 ctrl.Form()->RaveSystem().SetDialogs(&output);

@@ -1,6 +1,7 @@
 #include "screens/TTestForm.h"
 
 #include "charts/ChartModel.h"
+#include "charts/ChartRenderer.h"
 #include "charts/ChartView.h"
 #include "core/CKytSettings.h"
 #include "widgets/TImageButton.h"
@@ -433,6 +434,26 @@ TEST(TestForm, ChartAsDesigned)
     form.PWCSeries().AddXY(480, 150, "x");
     EXPECT_EQ(form.PWCSeries().MarkText(1), "PWC 150");
     EXPECT_EQ(form.PWCSeries().MarkText(2), "");
+}
+
+TEST(TestForm, TheAxesHoldWhatTheyDraw)
+{
+    TTestForm form(nullptr, nullptr);
+    ChartModel &chart = form.Chart();
+    // Before anything is drawn: the designed ranges.
+    EXPECT_EQ(chart.Range(ChartAxisId::Left), (ChartRange{0, 147.4}));
+    // A maximal heart rate of 186 and a heart rate of 171: both in view, with room above.
+    form.MaxHRSeries().AddXY(0, 186);
+    form.MaxHRSeries().AddXY(480, 186);
+    form.HRSeries().AddXY(200, 171);
+    const ChartRange left = chart.Range(ChartAxisId::Left);
+    EXPECT_EQ(left.Min, 0);
+    EXPECT_GT(left.Max, 186 + 5);
+    // A custom axis from its lightest step; the cool-down at 0 W takes it down to 0.
+    chart.RightAxis().SetMinMax(30, 170);
+    form.WorkloadSeries().AddXY(300, 150);
+    form.WorkloadSeries().AddXY(301, 0);
+    EXPECT_EQ(chart.Range(ChartAxisId::Right), (ChartRange{0, 170}));
 }
 
 TEST(TestForm, BothResolutions)

@@ -1,6 +1,8 @@
 #include "TestScreenFixture.h"
 
 #include "charts/ChartModel.h"
+#include "charts/ChartRenderer.h"
+#include "charts/ChartView.h"
 #include "core/CKytSettings.h"
 #include "datamanager/CKytBDataManager.h"
 #include "screens/TTestForm.h"
@@ -15,6 +17,8 @@
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -204,6 +208,36 @@ TEST_F(TestScreenCtrl, OxygenProtocolsShowLitresOnAxisLineAndLabel)
     ctrl->OnTick();
     EXPECT_EQ(ctrl->Form()->WorkloadLabel()->text(), QStringLiteral("2.5"));
     EXPECT_NEAR(ctrl->Form()->WorkloadSeries().Points().back().Y, 2.5, 1e-9);
+}
+
+TEST_F(TestScreenCtrl, TheReferenceLinesAndTheirLabelsAreInView)
+{
+    struct Case
+    {
+        int32_t kind;
+        double line;   // the highest reference line
+        size_t labels; // labels drawn
+    };
+    m_settings.MaxHeartRate = 186;
+    m_settings.HRLimit = 170;
+    const Case cases[] = {{Astrand, 186, 2}, {Who, 186, 2}, {Pwc, 170, 1}};
+    for (int resolution : {1, 0}) {
+        CKytSettings::Instance().Resolution = resolution;
+        for (const Case &c : cases) {
+            auto ctrl = Make(c.kind);
+            ChartView *view = ctrl->Form()->TestChart();
+            const ChartModel &chart = view->Model();
+            EXPECT_GT(chart.Range(ChartAxisId::Left).Max, c.line) << c.kind;
+            EXPECT_EQ(chart.Range(ChartAxisId::Left).Min, 0) << c.kind;
+            const QRectF rect(view->rect());
+            const auto marks = ChartRenderer::MarkBoxes(chart, rect);
+            ASSERT_EQ(marks.size(), c.labels) << c.kind;
+            for (size_t i = 0; i < marks.size(); ++i)
+                for (size_t j = i + 1; j < marks.size(); ++j)
+                    EXPECT_FALSE(marks[i].Box.intersects(marks[j].Box)) << c.kind << " at " << resolution;
+        }
+    }
+    CKytSettings::Instance().Resolution = 1;
 }
 
 TEST_F(TestScreenCtrl, ANegativeWhoWorkloadShowsAsZero)
@@ -466,6 +500,53 @@ TEST_F(TestScreenCtrl, ScreenshotsOfARunningTest)
         const QString file = QStringLiteral("%1/test-running-%2x%3.png").arg(dir).arg(s.size.width()).arg(s.size.height());
         EXPECT_TRUE(m_window.grab().save(file));
         m_window.hide();
+    }
+    CKytSettings::Instance().Resolution = 1;
+}
+
+// An Astrand test whose heart rate climbs to 168 under a maximum of 186, a PWC 170 test
+// reaching its target, and an oxygen protocol ending in a cool-down at 0 W.
+TEST_F(TestScreenCtrl, ScreenshotsOfTheAxesAndReferenceLines)
+{
+    const QString dir = qEnvironmentVariable("TORVAN_SHOTS_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "TORVAN_SHOTS_DIR not set";
+    m_settings.MaxHeartRate = 186;
+    m_settings.HRLimit = 170;
+    m_settings.WorkloadDrawMode = 2;
+    m_protocol.Mode = 2;
+    m_protocol.Steps = {{60, 10}, {60, 16}, {60, 22}};
+    for (const QSize size : {QSize(1280, 800), QSize(1024, 768)}) {
+        CKytSettings::Instance().Resolution = size.width() == 1280 ? 1 : 0;
+        m_window.resize(size);
+        for (int32_t kind : {int32_t(Astrand), int32_t(Pwc), int32_t(Custom)}) {
+            std::vector<TestStatus> script;
+            for (int sec = 1; sec <= 240; ++sec) {
+                const int hr = kind == Pwc ? 95 + sec * 80 / 240 : 110 + int(58 * (1 - std::exp(-sec / 80.0)));
+                TestStatus st = Status(sec, 0, 0, hr);
+                if (kind == Custom && sec % 60 == 1) // the steps, then the cool-down at 0 W
+                    st = Status(sec, 1, sec > 180 ? 0 : 10 + 6 * (sec / 60), hr);
+                script.push_back(st);
+                script.push_back(st);
+            }
+            auto ctrl = Make(kind, script);
+            m_window.show();
+            ctrl->Show();
+            ctrl->StartTest();
+            for (int i = 0; i < 2 * 240; ++i)
+                ctrl->OnTick();
+            QElapsedTimer fade;
+            fade.start();
+            while (fade.elapsed() < 1200)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            const QString file = QStringLiteral("%1/test-axes-kind%2-%3x%4.png")
+                                     .arg(dir)
+                                     .arg(kind)
+                                     .arg(size.width())
+                                     .arg(size.height());
+            EXPECT_TRUE(m_window.grab().save(file));
+            m_window.hide();
+        }
     }
     CKytSettings::Instance().Resolution = 1;
 }
