@@ -225,8 +225,8 @@ click_in() {
 
 # Scenario 3: free training in power mode for 20 s at one resolution: the menu's training
 # button, the mode dialog, the target up by three large steps, START, 20 s of training with
-# the target on the simulator's line, STOP confirmed (50 W), home, SIGTERM; Settings.ini
-# keeps the mode.
+# the target on the simulator's line, STOP confirmed (no command follows), home, SIGTERM;
+# Settings.ini keeps the mode.
 #   scenario_training <resolution> <width> <height>
 scenario_training() {
   local res=$1 w=$2 h=$3
@@ -275,9 +275,8 @@ scenario_training() {
   shot 04-stop-question
   click_in "$prompt" 232 209
   wait_log "Training stopped"
-  for _ in $(seq 20); do grep -q 'power 50\\r' "$dir/ergosim.log" && break; sleep 0.1; done
-  grep -q 'power 50\\r' "$dir/ergosim.log" || fail "no 50 W after STOP"
-  sleep 0.5
+  sleep 1
+  ! grep -q 'power 50\\r' "$dir/ergosim.log" || fail "STOP sent 50 W: training ends with no command"
   shot 05-stopped
   click_in "$win" $((w - 74)) 70
   wait_log "Training screen left"
@@ -383,8 +382,46 @@ scenario_test_road() {
   echo "e2e: $scenario passed"
 }
 
+# Scenario 6: SIGTERM (a service stop, a shutdown) while the PWC safety questionnaire is
+# open, which the user can leave only through Continue: the program ends with 0 within a
+# few seconds and writes Settings.ini.
+scenario_close_in_questionnaire() {
+  setup close-in-questionnaire 1
+  start_app
+  wait_log "Main menu shown"
+  wait_log "Ergometer QX9 on COM3"
+  sleep 0.5
+  xdotool mousemove 270 412 click 1 # AEROBIC TEST
+  sleep 1.5
+  xdotool mousemove 640 483 click 1 # PWC
+  sleep 1.5
+  shot 01-persons
+  xdotool mousemove 700 170 click 1 # a person: the settings page opens with the questionnaire
+  wait_window_sized 643x693 > /dev/null
+  sleep 1
+  shot 02-questionnaire
+  xdotool key Escape # Escape does not close it
+  sleep 0.5
+  wait_window_sized 643x693 > /dev/null
+  local before
+  before=$(stat -c %y "$dir/app/Settings.ini")
+  local started=$SECONDS
+  terminate_app
+  local took=$((SECONDS - started))
+  [ "$took" -le 5 ] || fail "the program took ${took}s to end after SIGTERM"
+  [ "$(stat -c %y "$dir/app/Settings.ini")" != "$before" ] || fail "Settings.ini was not written"
+  local port protocol
+  port=$(ini_value "$dir/app/Settings.ini" Settings SerialPort | tr -d '\r')
+  protocol=$(ini_value "$dir/app/Settings.ini" PreviousUser Protocol | tr -d '\r')
+  [ "$port" = COM3 ] || fail "Settings.ini has SerialPort=$port, expected COM3"
+  [ "$protocol" = 4 ] || fail "Settings.ini has PreviousUser Protocol=$protocol, expected 4 (PWC)"
+  cp "$dir/app/Settings.ini" "$dir/Settings-after.ini"
+  echo "e2e: $scenario passed"
+}
+
 scenario_menu_settings_close
 scenario_close_picture
+scenario_close_in_questionnaire
 scenario_settings_units_language
 scenario_test_road
 scenario_training 1 1280 800

@@ -715,7 +715,8 @@ void CKytTestCtrl::HandleEvent(TestStatus &status)
         m_form->SetInstruction(T("_CooldownStart"));
         break;
     case 14:
-        m_form->SetInstruction(T("_CooldownFinish"));
+        // A PWC test has no cool-down: its 14 is the target heart rate reached.
+        m_form->SetInstruction(T(m_kind == Pwc ? "_PWCTargetReached" : "_CooldownFinish"));
         FinishTest(true);
         break;
     case 15: m_form->SetInstruction(T("_AstrandControlNo")); break;

@@ -27,8 +27,6 @@ namespace {
 
 // An ergometer of this interface version cannot brake by force.
 constexpr int32_t kForcelessVersion = 3;
-// Where the brake is left when training ends, as at the end of a test.
-constexpr int32_t kEndPower = 50;
 constexpr double kTimeAxisSeconds = 720;
 
 struct ModeRow
@@ -75,10 +73,9 @@ CKytTrainerCtrl::CKytTrainerCtrl(CMainCtrl *mainCtrl, TrainerScreenSeams seams)
     if (owner)
         m_form->setGeometry(owner->rect());
     m_form->hide();
-    // A mode the program does not know (a hand-edited file) would train with no command.
+    // A mode the program does not know (a hand-edited file) sets no range and sends no
+    // command: training runs with the display only.
     m_mode = CKytSettings::Instance().TrainingMode;
-    if (!ValidMode(m_mode))
-        m_mode = Power;
     ApplyMode();
 }
 
@@ -141,11 +138,8 @@ int32_t CKytTrainerCtrl::VO2Force(int32_t tenths)
 
 void CKytTrainerCtrl::ReleaseBike()
 {
-    if (!m_bike)
-        return;
-    // The next rider must not find the last load (or heart-rate regulation) on the brake;
-    // the device sends what is queued before it closes the port.
-    m_bike->SetPower(kEndPower);
+    // No command of its own: the end of training leaves the brake to the ergometer (only
+    // a test ends at 50 W). The device sends what is queued before it closes the port.
     m_bike.reset();
 }
 

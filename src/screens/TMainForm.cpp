@@ -4,10 +4,12 @@
 #include "core/WidgetPlacement.h"
 #include "screens/CMainCtrl.h"
 #include "widgets/TFadeThread.h"
+#include "widgets/TFadedDialog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QShowEvent>
 #include <QDialog>
@@ -75,12 +77,23 @@ void TMainForm::closeEvent(QCloseEvent *event)
 {
     // A close request (a signal, the window system) while an operation waits in a nested
     // event loop (a modal dialog, a polled prompt, START's connection, a page's fade-out):
-    // end the dialogs as their Escape would and close once that operation has returned.
+    // end the dialogs as their Escape would (also those that take no Escape, such as the
+    // safety questionnaire) and close once that operation has returned.
     if (m_mainCtrl
         && (m_mainCtrl->IsBusy() || QThread::currentThread()->loopLevel() > 1 || TFadeThread::AnyWaiting())) {
         event->ignore();
+        // A dialog's fade-out processes events, in which other windows may go.
+        QList<QPointer<QDialog>> dialogs;
         for (QWidget *window : QApplication::topLevelWidgets()) {
-            if (auto *dialog = qobject_cast<QDialog *>(window); dialog && dialog->isVisible())
+            if (auto *dialog = qobject_cast<QDialog *>(window))
+                dialogs.append(dialog);
+        }
+        for (QDialog *dialog : dialogs) {
+            if (!dialog || !dialog->isVisible())
+                continue;
+            if (auto *faded = qobject_cast<TFadedDialog *>(dialog))
+                faded->EndForProgramClose();
+            else
                 dialog->reject();
         }
         QTimer::singleShot(50, this, [this] { close(); });

@@ -6,8 +6,9 @@
 
 class TextCtrl;
 
-// The safety questionnaire before a PWC test. Run modally; only ContinueButton closes it
-// (result 1): Escape and the window system's close do nothing. No answers are kept.
+// The safety questionnaire before a PWC test. Run modally; for the user only ContinueButton
+// closes it (result 1): Escape and the window system's close do nothing. The program's end
+// (a signal, the main window's close) closes it too. No answers are kept.
 class TPWCApplicabilityForm : public TFadedDialog
 {
     Q_OBJECT

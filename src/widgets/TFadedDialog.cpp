@@ -56,6 +56,16 @@ void TFadedDialog::reject()
         done(m_escapeResult);
 }
 
+void TFadedDialog::EndForProgramClose()
+{
+    // A dialog may refuse Escape while it finishes something (reject() overridden); one
+    // that never takes Escape must still not keep the program alive.
+    if (m_escapeResult != 0)
+        reject();
+    else
+        done(ResultProgramEnd);
+}
+
 void TFadedDialog::done(int result)
 {
     // Clicks and keys arrive while the fade-out processes events; the first close wins.

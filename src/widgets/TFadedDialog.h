@@ -16,7 +16,8 @@ class TFadeThread;
 //
 // The result (ModalResult) is 0 while open; the first non-zero one given to done() wins,
 // also over clicks and keys that arrive during the fade-out. Escape and the window
-// system's close give EscapeResult, which a dialog sets (0: they do nothing).
+// system's close give EscapeResult, which a dialog sets (0: they do nothing). The
+// program's end closes every dialog, also one that Escape cannot close.
 class TFadedDialog : public QDialog
 {
     Q_OBJECT
@@ -36,6 +37,11 @@ public:
     // Fades out (processing events meanwhile), then closes with the result.
     void done(int result) override;
     void reject() override;
+    // The program is ending (a signal, the main window's close): as Escape, and with
+    // ResultProgramEnd where Escape does nothing.
+    void EndForProgramClose();
+
+    static constexpr int ResultProgramEnd = -1;
 
 protected:
     void SetEscapeResult(int result) { m_escapeResult = result; }

@@ -5,24 +5,38 @@
 #include "database/CaKytDatabase.h"
 #include "datamanager/CKytBDataManager.h"
 #include "screens/CMainCtrl.h"
+#include "screens/TDirectorySelectionForm.h"
+#include "screens/TEnterPasswordForm.h"
 #include "screens/TMainForm.h"
 #include "screens/TMainMenuForm.h"
+#include "screens/TPWCApplicabilityForm.h"
+#include "screens/TResetCmdForm.h"
+#include "screens/TSettingsForm.h"
 #include "screens/TSplashForm.h"
+#include "screens/TTrainingModeForm.h"
 #include "widgets/TFadeThread.h"
 #include "widgets/TImageButton.h"
+#include "widgets/TNotificationForm.h"
+#include "widgets/TNumPadForm.h"
+#include "widgets/TPromptForm.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -409,4 +423,61 @@ TEST_F(Startup, CloseDuringAPageFadeOutComesAfterTheFade)
     EXPECT_FALSE(closedDuringTheFade);
     EXPECT_NE(m_form->MainCtrl(), nullptr);
     EXPECT_TRUE(ProcessUntil([&] { return m_form->MainCtrl() == nullptr; }, std::chrono::seconds(5)));
+}
+
+// SIGTERM, SIGINT, SIGHUP and the window system's close end the program whatever dialog is
+// open, the safety questionnaire (which no Escape closes) as much as the others.
+TEST_F(Startup, ACloseRequestEndsTheProgramWhateverDialogIsOpen)
+{
+    using MakeDialog = std::function<QDialog *()>;
+    const std::pair<const char *, MakeDialog> cases[] = {
+        {"safety questionnaire", [] { return new TPWCApplicabilityForm(nullptr); }},
+        {"prompt", [] { return new TPromptForm(nullptr, 2); }},
+        {"notification", [] { return new TNotificationForm(nullptr); }},
+        {"number pad", [] { return new TNumPadForm(nullptr); }},
+        {"training mode", [] { return new TTrainingModeForm(nullptr); }},
+        {"control mode", [] { return new TResetCmdForm(nullptr, nullptr); }},
+        {"password", [] { return new TEnterPasswordForm(nullptr); }},
+        {"folder browser", [] { return new TDirectorySelectionForm(nullptr); }},
+        {"settings", [] { return new TSettingsForm(nullptr, nullptr); }},
+        {"question box",
+         [] {
+             return new QMessageBox(QMessageBox::Question, QStringLiteral("Torvan"), QStringLiteral("Really?"),
+                                    QMessageBox::Yes | QMessageBox::No);
+         }},
+    };
+    for (const auto &[name, make] : cases) {
+        SCOPED_TRACE(name);
+        if (!m_pendingScreens) {
+            m_pendingScreens = std::make_unique<FakeScreens>(m_log);
+            m_screens = m_pendingScreens.get();
+        }
+        Start();
+        ASSERT_TRUE(WaitForMenu());
+        m_log->clear();
+        // A notice deletes itself once closed.
+        QPointer<QDialog> dialog = make();
+        bool hung = false;
+        QTimer::singleShot(200, m_form.get(), [this] { SystemClose(); });
+        // Stands in for the system's kill: the test must not hang on a dialog that stays.
+        QTimer::singleShot(4000, dialog.data(), [&] {
+            if (dialog->isVisible()) {
+                hung = true;
+                dialog->done(99);
+            }
+        });
+        // Opened from a page's handler, as in the program: a loop inside the main loop.
+        QEventLoop mainLoop;
+        QTimer::singleShot(0, &mainLoop, [&] {
+            dialog->exec();
+            mainLoop.quit();
+        });
+        mainLoop.exec();
+        EXPECT_FALSE(hung) << "the dialog stayed open";
+        EXPECT_TRUE(ProcessUntil([&] { return Ctrl() == nullptr; }, std::chrono::seconds(5)));
+        EXPECT_FALSE(m_form->isVisible());
+        EXPECT_TRUE(Logged(*m_log, "settings.save")) << "Settings.ini is written";
+        delete dialog.data();
+        m_form.reset();
+    }
 }

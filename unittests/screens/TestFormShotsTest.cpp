@@ -93,10 +93,15 @@ TEST(TestFormShots, BothResolutions)
         fresh.TranslateForm();
         fresh.StopTimers();
         fresh.HeadLabel()->setText(QStringLiteral("Doe John - WHO test"));
-        fresh.SetInstruction(QStringLiteral("Press START when you are ready."));
+        fresh.SetInstruction(TextCtrl::Instance().GetText(QStringLiteral("CKytTestCtrl"), QStringLiteral("_WHOStartInfo")));
         fresh.SetWorkloadRange(0, 700, 5, 10, 20);
         fresh.SetWorkload(75);
         Save(fresh.grab().toImage(), QStringLiteral("testform-fresh-%1.png").arg(size));
+        // The longest end line: a PWC test at its target heart rate.
+        fresh.HeadLabel()->setText(QStringLiteral("Doe John - PWC test"));
+        fresh.SetInstruction(
+            TextCtrl::Instance().GetText(QStringLiteral("CKytTestCtrl"), QStringLiteral("_PWCTargetReached")));
+        Save(fresh.grab().toImage(), QStringLiteral("testform-pwc-end-%1.png").arg(size));
     }
     CKytSettings::Instance().Resolution = 0;
 }

@@ -61,6 +61,7 @@ TEST_F(TestScreenCtrl, EveryEventCodeGivesItsTextWorkloadAndEnd)
         {Manual, 22, 15, "_MinimumWorkload", 15, 0},
         {Astrand, 5, 0, "_FinalHRLimits", -1, 0}, {Who, 5, 0, nullptr, -1, 0},
         {Who, 6, 0, "_UnlockPower", -1, 0},  {Pwc, 7, 0, "_TestSuccesfull", -2, 1},
+        {Pwc, 14, 0, "_PWCTargetReached", -2, 1}, // no cool-down: the target heart rate ends it
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind << " code " << c.code);
@@ -74,6 +75,7 @@ TEST_F(TestScreenCtrl, EveryEventCodeGivesItsTextWorkloadAndEnd)
         ctrl->OnTick();
         ctrl->OnTick();
         if (c.key) {
+            EXPECT_FALSE(T(c.key).isEmpty()) << c.key;
             EXPECT_TRUE(Instruction(*ctrl).startsWith(T(c.key).left(12))) << Instruction(*ctrl).toStdString();
         } else {
             EXPECT_EQ(Instruction(*ctrl), before);

@@ -146,17 +146,26 @@ TEST_F(TrainerScreen, AnErgometerWithoutForceRefusesForceAndOxygenModes)
     }
 }
 
-TEST_F(TrainerScreen, AnUnknownRememberedModeTrainsInPower)
+// A mode the program does not know (a hand-edited settings file) sets no range and sends
+// nothing: training runs with the display only, and the file keeps the mode.
+TEST_F(TrainerScreen, AnUnknownRememberedModeTrainsWithTheDisplayOnly)
 {
     CKytSettings::Instance().TrainingMode = 7;
     auto ctrl = Make();
     ctrl->Show();
-    EXPECT_EQ(ctrl->TrainingMode(), 0);
-    EXPECT_EQ(ctrl->Form()->ModeButton()->text(), T("TrainingModeForm", "PowerWattSpeedButton"));
-    SetTarget(*ctrl, 60);
+    EXPECT_EQ(ctrl->TrainingMode(), 7);
+    m_ergometer->Pulse = 97;
     ASSERT_TRUE(ctrl->Start());
-    EXPECT_EQ(m_ergometer->Sent(), (Commands{{"power", 60}}));
-    EXPECT_EQ(CKytSettings::Instance().TrainingMode, 0);
+    EXPECT_TRUE(ctrl->IsRunning());
+    Tick(*ctrl, 3);
+    EXPECT_EQ(ctrl->Form()->HeartRateLabel()->text(), QString::number(m_ergometer->Pulse));
+    EXPECT_EQ(ctrl->ElapsedSeconds(), 1u);
+    ctrl->Form()->PlusImageClick(ctrl->Form()->PlusImage());
+    Tick(*ctrl, 2);
+    m_answers = {1};
+    ASSERT_TRUE(ctrl->Stop());
+    EXPECT_TRUE(m_ergometer->Sent().empty());
+    EXPECT_EQ(CKytSettings::Instance().TrainingMode, 7);
 }
 
 TEST_F(TrainerScreen, TheTimeLabelAndTheMovingTimeAxis)
@@ -216,7 +225,8 @@ TEST_F(TrainerScreen, TheStepperKeepsItsRangeAndGrid)
     EXPECT_EQ(ctrl->Form()->findChild<QLabel *>("MinusMedStepLabel")->text(), "100");
 }
 
-TEST_F(TrainerScreen, StopAndLeavingLeaveFiftyWattsAndFreeThePort)
+// Training ends with no command: the brake keeps what it had until the device is gone.
+TEST_F(TrainerScreen, StopAndLeavingSendNothingMoreAndFreeThePort)
 {
     auto ctrl = Make();
     ctrl->Show();
@@ -232,7 +242,7 @@ TEST_F(TrainerScreen, StopAndLeavingLeaveFiftyWattsAndFreeThePort)
     ctrl->Form()->StopButtonClick(); // OK
     EXPECT_FALSE(ctrl->IsRunning());
     EXPECT_EQ(m_asked, QStringList(2, T("TrainerForm", "_CloseScreen")));
-    EXPECT_EQ(m_ergometer->Sent().back(), (std::pair<std::string, int32_t>{"power", 50}));
+    EXPECT_EQ(m_ergometer->Sent(), (Commands{{"power", 200}}));
     EXPECT_EQ(m_ergometer->LiveBikes, 0);
     EXPECT_FALSE(ctrl->Form()->HasTrainerTimer());
     EXPECT_FALSE(ctrl->Form()->HasHeartRateTimer());
@@ -250,9 +260,29 @@ TEST_F(TrainerScreen, StopAndLeavingLeaveFiftyWattsAndFreeThePort)
     EXPECT_TRUE(ctrl->Form()->isVisible());
     ctrl->Form()->HomeImageClick();
     EXPECT_FALSE(ctrl->Form()->isVisible());
-    EXPECT_EQ(m_ergometer->Sent(), (Commands{{"power", 200}, {"power", 50}}));
+    EXPECT_EQ(m_ergometer->Sent(), (Commands{{"power", 200}}));
     EXPECT_EQ(m_ergometer->LiveBikes, 0);
     EXPECT_FALSE(ctrl->Form()->HasTrainerTimer());
+
+    // Nor in the other units, where a power command would also end the heart-rate control.
+    for (const auto &[mode, first] : {std::pair{1, Commands{{"kpm", 300}}}, std::pair{4, Commands{{"pulseref", 120}}}}) {
+        SCOPED_TRACE(mode);
+        m_ergometer->Commands.clear();
+        CKytSettings::Instance().TrainingMode = mode;
+        auto other = Make();
+        other->Show();
+        SetTarget(*other, uint32_t(first.front().second));
+        ASSERT_TRUE(other->Start());
+        Tick(*other, 2);
+        other->Form()->StopButtonClick(); // OK
+        EXPECT_FALSE(other->IsRunning());
+        EXPECT_EQ(m_ergometer->Sent(), first);
+        other->Form()->TestButtonClick();
+        ASSERT_TRUE(other->IsRunning());
+        other->Form()->HomeImageClick(); // OK
+        EXPECT_EQ(m_ergometer->Sent(), (Commands{first.front(), first.front()}));
+        EXPECT_EQ(m_ergometer->LiveBikes, 0);
+    }
 }
 
 TEST_F(TrainerScreen, NoErgometerAtStartSaysSoAndTheUserMayTryAgain)
@@ -374,6 +404,6 @@ TEST_F(TrainerScreen, ThroughTheMainControllerStartSavesTheModeAndHomeDeletesThe
     EXPECT_FALSE(form.isNull()) << "still there while its click runs";
     QCoreApplication::processEvents();
     EXPECT_TRUE(form.isNull());
-    EXPECT_EQ(m_ergometer->Sent().back(), (std::pair<std::string, int32_t>{"power", 50}));
+    EXPECT_EQ(m_ergometer->Sent(), (Commands{{"kpm", 0}}));
     EXPECT_EQ(m_ergometer->LiveBikes, 0);
 }

@@ -29,14 +29,18 @@ TEST_F(TrainerShots, TheTrainingPageAtBothResolutions)
     for (const Shot &shot : {Shot{1, 0, {1280, 800}, "training-1280x800-power"},
                              Shot{0, 0, {1024, 768}, "training-1024x768-power"},
                              Shot{1, 3, {1280, 800}, "training-1280x800-vo2"},
-                             Shot{0, 1, {1024, 768}, "training-1024x768-kpm"}}) {
+                             Shot{0, 1, {1024, 768}, "training-1024x768-kpm"},
+                             // A hand-edited mode: the display only.
+                             Shot{1, 7, {1280, 800}, "training-1280x800-unknown-mode"},
+                             Shot{0, 7, {1024, 768}, "training-1024x768-unknown-mode"}}) {
         CKytSettings::Instance().Resolution = shot.Resolution;
         CKytSettings::Instance().TrainingMode = shot.Mode;
         m_window.resize(shot.Size);
         auto ctrl = Make();
         ctrl->Show();
         m_window.grab().save(QDir(dir).filePath(QLatin1String(shot.Name) + "-idle.png"));
-        SetTarget(*ctrl, shot.Mode == 3 ? 15 : shot.Mode == 1 ? 600 : 120);
+        if (shot.Mode <= 4)
+            SetTarget(*ctrl, shot.Mode == 3 ? 15 : shot.Mode == 1 ? 600 : 120);
         ctrl->Form()->TestButtonClick();
         ASSERT_TRUE(ctrl->IsRunning());
         for (int t = 0; t < 400; ++t) {

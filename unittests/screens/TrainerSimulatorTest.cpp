@@ -63,7 +63,7 @@ protected:
 
 } // namespace
 
-TEST_F(TrainerOnSimulator, AMinuteInPowerModeSendsTheTargetsAndLeavesFiftyWatts)
+TEST_F(TrainerOnSimulator, AMinuteInPowerModeSendsTheTargetsAndEndsWithNoCommand)
 {
     ergosim::Simulator &sim = m_sims.Add("COM3");
     sim.SetReadings({.rpm = 60, .pulse = 120, .power = std::nullopt, .force = std::nullopt});
@@ -95,7 +95,8 @@ TEST_F(TrainerOnSimulator, AMinuteInPowerModeSendsTheTargetsAndLeavesFiftyWatts)
 
     ctrl->Form()->StopButtonClick(); // OK
     EXPECT_FALSE(ctrl->IsRunning());
-    EXPECT_TRUE(sim.WaitForCommand([](const std::string &c) { return c == "power 50\r"; }, 2s));
+    // Training ends with no command of its own: the brake is not moved to 50 W.
+    EXPECT_FALSE(sim.WaitForCommand([](const std::string &c) { return c == "power 50\r"; }, 1s));
     ctrl->Home();
     ctrl.reset();
     EXPECT_TRUE(PortAnswers("COM3"));
