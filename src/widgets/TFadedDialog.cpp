@@ -7,6 +7,7 @@
 #include "widgets/TPicture.h"
 
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QShowEvent>
@@ -68,7 +69,9 @@ TFadedDialog::TFadedDialog(QWidget *owner, const QString &objectName, const QSiz
     const QSize panel = clientSize - QSize(2 * ShadowOffset, ShadowOffset + 5);
     const QPoint at((clientSize.width() - panel.width()) / 2, (clientSize.height() - panel.height()) / 2);
     m_front = MakePanel(this, "Panel1", QRect(at, panel), QColor(0xf4, 0xf4, 0xf4));
-    setMask(QRegion(m_front->geometry()));
+    // Shaped to its face where there is a window system to shape it (the offscreen one has none).
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        setMask(QRegion(m_front->geometry()));
     CKytTouchCtrl::Instance().RegisterWindow(m_front);
 
     m_fade = std::make_unique<TFadeThread>(true, fadeMode, this);
