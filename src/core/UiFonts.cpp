@@ -1,33 +1,45 @@
 #include "core/UiFonts.h"
 
+#include <QGuiApplication>
 #include <QStringList>
 
 namespace {
 
-QFont Make(const QString &standIn, const QString &original, int pixelSize, bool bold)
+const QStringList NamedFamilies = {QStringLiteral("Tahoma"), QStringLiteral("Calibri"), QStringLiteral("Arial")};
+
+} // namespace
+
+QString UiFonts::Family()
 {
-    QFont font(standIn);
-    // The original stays second in line where it is installed after all.
-    font.setFamilies({standIn, original});
+    return QStringLiteral("Carlito");
+}
+
+QFont UiFonts::Font(int pixelSize, bool bold)
+{
+    QFont font(Family());
+    // Calibri stays second in line where it is installed after all.
+    font.setFamilies({Family(), QStringLiteral("Calibri")});
     font.setPixelSize(pixelSize);
     font.setBold(bold);
     return font;
 }
 
-} // namespace
-
 QFont UiFonts::Tahoma(int pixelSize, bool bold)
 {
-    return Make(QStringLiteral("DejaVu Sans"), QStringLiteral("Tahoma"), pixelSize, bold);
+    return Font(pixelSize, bold);
 }
 
 QFont UiFonts::Calibri(int pixelSize, bool bold)
 {
-    return Make(QStringLiteral("Carlito"), QStringLiteral("Calibri"), pixelSize, bold);
+    return Font(pixelSize, bold);
 }
 
 void UiFonts::InstallSubstitutes()
 {
-    QFont::insertSubstitution(QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"));
-    QFont::insertSubstitution(QStringLiteral("Calibri"), QStringLiteral("Carlito"));
+    for (const QString &name : NamedFamilies)
+        QFont::insertSubstitution(name, Family());
+    // Widgets that set no font of their own (message boxes, list headers) inherit this one.
+    QFont application = QGuiApplication::font();
+    application.setFamilies({Family()});
+    QGuiApplication::setFont(application);
 }

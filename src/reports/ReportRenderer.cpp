@@ -1,5 +1,6 @@
 #include "reports/ReportRenderer.h"
 
+#include "core/UiFonts.h"
 #include "reports/ReportDocument.h"
 #include "reports/ReportLayout.h"
 
@@ -42,7 +43,7 @@ const QColor kPanel(0xEE, 0xF3, 0xF8);
 
 QFont ReportFont(double points, bool bold = false)
 {
-    QFont font(QStringLiteral("Carlito"));
+    QFont font(UiFonts::Family());
     // No ligatures: a PDF reader must find "information", not "informa on".
     font.setStyleHint(QFont::SansSerif, QFont::PreferNoShaping);
     font.setPointSizeF(points);

@@ -1,5 +1,6 @@
 #include "screens/TDirectorySelectionForm.h"
 
+#include "core/UiFonts.h"
 #include "core/WidgetPlacement.h"
 #include "widgets/Pictures.h"
 
@@ -21,17 +22,17 @@ namespace {
 
 const char kStyle[] = R"(
 QDialog#DirectorySelectionForm { background: #D6E3F4; border: 2px solid #1F4E8C; }
-QLabel#DriveLabel { font-family: "DejaVu Sans"; font-size: 22px; color: #10243F; }
-QComboBox#DriveComboBox { font-family: "DejaVu Sans"; font-size: 20px; background: white;
+QLabel#DriveLabel { font-size: 22px; color: #10243F; }
+QComboBox#DriveComboBox { font-size: 20px; background: white;
     border: 2px solid #1F4E8C; border-radius: 6px; padding: 2px 8px; }
 QComboBox::drop-down { width: 44px; border-left: 2px solid #1F4E8C; }
 QComboBox::down-arrow { image: url(:/pictures/dropdown_arrow.svg); width: 20px; height: 12px; }
-QLabel#FolderLabel { font-family: "DejaVu Sans"; font-size: 16px; color: #10243F; }
-QComboBox QAbstractItemView { font-family: "DejaVu Sans"; font-size: 20px; }
-QTableWidget#DirectoryListView { font-family: "DejaVu Sans"; font-size: 20px; background: white;
+QLabel#FolderLabel { font-size: 16px; color: #10243F; }
+QComboBox QAbstractItemView { font-size: 20px; }
+QTableWidget#DirectoryListView { font-size: 20px; background: white;
     gridline-color: #B8C8DE; selection-background-color: #1F4E8C; }
-QHeaderView::section { font-family: "DejaVu Sans"; font-size: 18px; background: #E8EFF9; padding: 4px; }
-QPushButton#CancelBitBtn { font-family: "DejaVu Sans"; font-size: 24px; font-weight: bold; color: #10243F;
+QHeaderView::section { font-size: 18px; background: #E8EFF9; padding: 4px; }
+QPushButton#CancelBitBtn { font-size: 24px; font-weight: bold; color: #10243F;
     background: #F4F8FD; border: 2px solid #1F4E8C; border-radius: 8px; }
 QPushButton#CancelBitBtn:pressed { background: #A9C2E6; }
 )";
@@ -66,6 +67,8 @@ TDirectorySelectionForm::TDirectorySelectionForm(QWidget *owner)
     setObjectName(QStringLiteral("DirectorySelectionForm"));
     setModal(true);
     setFixedSize(464, 553);
+    // The style sheet gives sizes only: the family is the program's one.
+    setFont(UiFonts::Tahoma(16));
     setStyleSheet(QString::fromLatin1(kStyle));
 
     DriveLabel = new QLabel(QStringLiteral("Drive"), this);

@@ -13,16 +13,15 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStyle>
 #include <QTimer>
 
 #include <exception>
 
 namespace {
 
-QFont Tahoma(int pixelHeight)
+QFont Tahoma(int pixelHeight, bool bold = false)
 {
-    return UiFonts::Tahoma(pixelHeight);
+    return UiFonts::Tahoma(pixelHeight, bold);
 }
 
 struct TypeButton
@@ -55,28 +54,27 @@ TResetCmdForm::TResetCmdForm(QWidget *owner, TorvanCmdCtrl *controller)
     m_mainLabel->setObjectName(QStringLiteral("MainLabel"));
     // Wider than its 224 pixels: the status texts are longer and the label must not cut them.
     m_mainLabel->setGeometry(8, 16, 457, 24);
-    QFont arial(QStringLiteral("Arial"));
-    arial.setPixelSize(21);
-    arial.setBold(true);
-    m_mainLabel->setFont(arial);
+    m_mainLabel->setFont(Tahoma(21, true));
 
     m_progressBar = new QProgressBar(face);
     m_progressBar->setObjectName(QStringLiteral("ProgressBar"));
     m_progressBar->setGeometry(8, 56, 457, 34);
     m_progressBar->setRange(0, 10);
     m_progressBar->setValue(0);
+    // The form's own 11 pixels are too small beside the other texts of a touch dialog.
+    m_progressBar->setFont(Tahoma(20));
 
-    m_abortButton = new QPushButton(QStringLiteral("&Abort"), face);
+    // Touch buttons with the sizes of the other dialogs': no icon, no underlined mnemonic.
+    m_abortButton = new TCaptionButton(QStringLiteral("&Abort"), face);
     m_abortButton->setObjectName(QStringLiteral("AbortBitBtn"));
     m_abortButton->setGeometry(271, 295, 130, 66);
-    m_abortButton->setFont(Tahoma(21));
-    m_abortButton->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    m_abortButton->setFont(Tahoma(24, true));
     connect(m_abortButton, &QPushButton::clicked, this, [this] { done(ResultAbort); });
 
-    m_saveButton = new QPushButton(QStringLiteral("&Save"), face);
+    m_saveButton = new TCaptionButton(QStringLiteral("&Save"), face);
     m_saveButton->setObjectName(QStringLiteral("SaveButton"));
     m_saveButton->setGeometry(66, 295, 130, 66);
-    m_saveButton->setFont(Tahoma(21));
+    m_saveButton->setFont(Tahoma(24, true));
     m_saveButton->setEnabled(false);
     m_saveButton->setAutoDefault(false);
     connect(m_saveButton, &QPushButton::clicked, this, &TResetCmdForm::SaveButtonClick);
@@ -84,7 +82,7 @@ TResetCmdForm::TResetCmdForm(QWidget *owner, TorvanCmdCtrl *controller)
     m_typeGroupBox = new QGroupBox(QStringLiteral("Command Type"), face);
     m_typeGroupBox->setObjectName(QStringLiteral("TypeGroupBox"));
     m_typeGroupBox->setGeometry(8, 96, 457, 193);
-    m_typeGroupBox->setFont(Tahoma(19));
+    m_typeGroupBox->setFont(Tahoma(20, true));
 
     m_typeButtons = new QButtonGroup(this);
     m_typeButtons->setExclusive(true);
@@ -92,7 +90,7 @@ TResetCmdForm::TResetCmdForm(QWidget *owner, TorvanCmdCtrl *controller)
         auto *button = new TCaptionButton(QString::fromLatin1(b.caption), m_typeGroupBox);
         button->setObjectName(QLatin1String(b.name));
         button->setGeometry(b.left, b.top, 177, 64);
-        button->setFont(Tahoma(19));
+        button->setFont(Tahoma(20, true));
         button->setCheckable(true);
         button->setAutoDefault(false);
         button->setProperty("Tag", b.tag);

@@ -91,8 +91,8 @@ QLabel *MakeLabel(QWidget *parent, const char *name, const char *caption, int pi
 
 QPushButton *MakeToggle(QWidget *parent, const char *name, const char *caption, int tag, QButtonGroup *group)
 {
-    // A plain button: its style sheet colours the pressed state's caption too.
-    auto *button = new QPushButton(QString::fromLatin1(caption), parent);
+    // Its style sheet colours the checked state's caption too; the caption fits the button.
+    auto *button = new TCaptionButton(QString::fromLatin1(caption), parent);
     button->setObjectName(QLatin1String(name));
     button->setCheckable(true);
     button->setFocusPolicy(Qt::NoFocus);

@@ -7,16 +7,39 @@
 #include "widgets/TPicture.h"
 
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QShowEvent>
 
 namespace {
 
+// The window is larger than its face by the room of a drop shadow it no longer has; that
+// room stays out of sight (see the mask below).
 constexpr int ShadowOffset = 8;
+constexpr int BorderWidth = 2;
+const QColor BorderColour(0x1F, 0x4E, 0x8C);
+
+// The face with a plain border drawn inside its edge, under the controls.
+class FacePanel final : public QFrame
+{
+public:
+    using QFrame::QFrame;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QFrame::paintEvent(event);
+        QPainter painter(this);
+        const qreal half = BorderWidth / 2.0;
+        painter.setPen(QPen(BorderColour, BorderWidth));
+        painter.drawRect(QRectF(rect()).adjusted(half, half, -half, -half));
+    }
+};
 
 QFrame *MakePanel(QWidget *parent, const char *name, const QRect &geometry, const QColor &colour)
 {
-    auto *panel = new QFrame(parent);
+    auto *panel = new FacePanel(parent);
     panel->setObjectName(QLatin1String(name));
     panel->setGeometry(geometry);
     panel->setFrameShape(QFrame::NoFrame);
@@ -39,9 +62,16 @@ TFadedDialog::TFadedDialog(QWidget *owner, const QString &objectName, const QSiz
     setFixedSize(clientSize);
     setFont(UiFonts::Tahoma(16));
 
+    // No shadow panel behind the face: without a compositor the window system shows the
+    // see-through rest of the window black, and with one a hard black band reads as a fault.
+    // The window shows its face alone, with a plain border, the same with and without one.
+    // The face sits in the middle of the window, so that centring the window centres it.
     const QSize panel = clientSize - QSize(2 * ShadowOffset, ShadowOffset + 5);
-    MakePanel(this, "Panel2", QRect(QPoint(ShadowOffset, ShadowOffset), panel), Qt::black);
-    m_front = MakePanel(this, "Panel1", QRect(QPoint(0, 0), panel), QColor(0xf4, 0xf4, 0xf4));
+    const QPoint at((clientSize.width() - panel.width()) / 2, (clientSize.height() - panel.height()) / 2);
+    m_front = MakePanel(this, "Panel1", QRect(at, panel), QColor(0xf4, 0xf4, 0xf4));
+    // Shaped to its face where there is a window system to shape it (the offscreen one has none).
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        setMask(QRegion(m_front->geometry()));
     CKytTouchCtrl::Instance().RegisterWindow(m_front);
 
     m_fade = std::make_unique<TFadeThread>(true, fadeMode, this);

@@ -9,9 +9,8 @@ class QFrame;
 class QLabel;
 class TFadeThread;
 
-// The look and the closing of the faded dialogs: a borderless window of which only two
-// panels show, a black one shifted 8 pixels right and down behind the front panel (a drop
-// shadow); centred on the screen; fading in over a dimmed backdrop when shown and out
+// The look and the closing of the faded dialogs: a borderless window of which only the
+// front panel shows, with a plain border (the window is masked to it); centred on the screen; fading in over a dimmed backdrop when shown and out
 // before it closes. Each object serves one showing.
 //
 // The result (ModalResult) is 0 while open; the first non-zero one given to done() wins,

@@ -1,5 +1,6 @@
 // Pictures of the dialogs over a page, for a person to look at. Runs only when
 // TORVAN_SHOTS_DIR names a folder: the PNGs go there.
+#include "support/RealScreenShot.h"
 #include "support/ScreenSizes.h"
 
 #include "screens/TPWCApplicabilityForm.h"
@@ -59,14 +60,22 @@ public:
     ~Page() override { TFadeThread::SetMainWindow(nullptr); }
 };
 
-// What the screen shows: the page with its backdrop, the dialog centred on it.
+// What the screen shows: the page with its backdrop, the dialog centred on it. On a real
+// display also what the window system shows there (name_WxH_screen.png).
 void Shoot(const QSize &screen, const QString &name, const std::function<TFadedDialog *()> &make)
 {
     Page page(screen);
+    page.move(0, 0);
     page.show();
     std::unique_ptr<TFadedDialog> dialog(make());
     dialog->show();
     WaitFadedIn(*dialog);
+    dialog->move(page.geometry().center() - QPoint(dialog->width() / 2, dialog->height() / 2));
+    const QString screenFile = QStringLiteral("%1/%2_%3x%4_screen.png")
+                                   .arg(ShotsDir(), name)
+                                   .arg(screen.width())
+                                   .arg(screen.height());
+    EXPECT_TRUE(SaveRealScreen(page.geometry(), screenFile)) << screenFile.toStdString();
     QImage shot = page.grab().toImage();
     {
         QPainter painter(&shot);

@@ -1,4 +1,6 @@
 #include "SelectionFixture.h"
+#include "support/CaptionsFit.h"
+#include "support/ScreenSizes.h"
 
 #include "core/TextCtrl.h"
 #include "screens/DefaultScreenFactory.h"
@@ -861,3 +863,24 @@ TEST_F(SelectionWizard, ATapOnTheProceedPictureActsAsAClick)
     ASSERT_EQ(m_dialogs->Notices, (std::vector<QString>{S("_SelectProtocol")}));
     EXPECT_EQ(f->ProceedImage->PictureName(), QStringLiteral("PNG_NEXT_UP"));
 }
+
+// The protocol buttons and the settings' toggles ("Power [Kpm/min]") at both page sizes:
+// every caption clear of its button's edges, broken only between words.
+class SelectionCaptions : public SelectionFixture, public ::testing::WithParamInterface<QSize>
+{
+};
+
+TEST_P(SelectionCaptions, FitTheirButtons)
+{
+    m_size = GetParam();
+    m_settings.Resolution = m_size.width() < 1200 ? 0 : 1;
+    MakeStandardDatabase();
+    StartWizard();
+    TSelectionForm *f = Form();
+    ExpectCaptionsFit(*f->ProtocolPanel);
+    ChooseUpToSettings(5, QStringLiteral("Runners (2)"), QStringLiteral("Brown Bert"));
+    ASSERT_TRUE(f->ManualSettingsPanel->isVisible());
+    ExpectCaptionsFit(*f->ManualSettingsPanel);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SelectionCaptions, ScreenSizes(), ScreenSizeName);

@@ -1,6 +1,7 @@
 // Pictures of the settings dialog, the password dialog and the folder browser, for a
 // person to look at. Runs only when TORVAN_SHOTS_DIR names a folder: the PNGs go there.
 #include "ModalScript.h"
+#include "support/RealScreenShot.h"
 #include "support/ScreenSizes.h"
 #include "support/TempDir.h"
 
@@ -37,9 +38,14 @@ QString ShotFile(const QString &name, const QSize &screen)
     return QStringLiteral("%1/%2_%3x%4.png").arg(ShotsDir(), name).arg(screen.width()).arg(screen.height());
 }
 
-// The screen: a dimmed page under the dialog, the dialog centred on it.
+// The screen: a dimmed page under the dialog, the dialog centred on it. On a real display
+// also what the window system shows there (name_WxH_screen.png).
 void SaveOverScreen(QWidget &dialog, const QSize &screen, const QString &name)
 {
+    dialog.move((screen.width() - dialog.width()) / 2, (screen.height() - dialog.height()) / 2);
+    const QString screenFile = ShotFile(name, screen).replace(QLatin1String(".png"), QLatin1String("_screen.png"));
+    EXPECT_TRUE(SaveRealScreen(QRect(QPoint(0, 0), screen), screenFile)) << screenFile.toStdString();
+
     QImage shot(screen, QImage::Format_ARGB32);
     shot.fill(QColor(0x1F, 0x4E, 0x8C));
     QPainter painter(&shot);

@@ -1,3 +1,5 @@
+#include "core/UiFonts.h"
+
 #include <QApplication>
 
 #include <gmock/gmock.h>
@@ -8,6 +10,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The fonts as the program has them.
+    UiFonts::InstallSubstitutes();
     ::testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();
 }

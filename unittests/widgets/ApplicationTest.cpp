@@ -143,12 +143,17 @@ TEST(TorvanApplicationTest, AnExceptionNobodyCatchesIsReportedBeforeTheProgramEn
     EXPECT_TRUE(text.contains(QStringLiteral("failure on a worker"))) << text.toStdString();
 }
 
-TEST(TorvanApplicationTest, TheFormsFontsHaveTheirStandIns)
+// One typeface everywhere: the resources' names, fonts made by name and the application
+// font all end at the same installed family.
+TEST(TorvanApplicationTest, EveryFontNameEndsAtTheOneFamily)
 {
-    EXPECT_EQ(QFontInfo(UiFonts::Tahoma(24)).family(), QStringLiteral("DejaVu Sans"));
-    EXPECT_EQ(QFontInfo(UiFonts::Calibri(24)).family(), QStringLiteral("Carlito"));
+    EXPECT_EQ(UiFonts::Family(), QStringLiteral("Carlito"));
+    EXPECT_EQ(QFontInfo(UiFonts::Tahoma(24)).family(), UiFonts::Family());
+    EXPECT_EQ(QFontInfo(UiFonts::Calibri(24, true)).family(), UiFonts::Family());
     EXPECT_EQ(QFontInfo(UiFonts::Tahoma(27)).pixelSize(), 27);
-    EXPECT_EQ(QFontInfo(QFont(QStringLiteral("Tahoma"))).family(), QStringLiteral("DejaVu Sans"));
+    for (const char *name : {"Tahoma", "Calibri", "Arial"})
+        EXPECT_EQ(QFontInfo(QFont(QString::fromLatin1(name))).family(), UiFonts::Family()) << name;
+    EXPECT_EQ(QFontInfo(QApplication::font()).family(), UiFonts::Family());
 }
 
 } // namespace
