@@ -1,11 +1,23 @@
 #include "core/IniFile.h"
 
+#include "core/AnsiText.h"
+
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
 
 namespace {
 
-constexpr char kBom[] = "\xEF\xBB\xBF";
+constexpr QByteArrayView kUtf8Mark("\xEF\xBB\xBF", 3);
+constexpr QByteArrayView kUtf16LeMark("\xFF\xFE", 2);
+
+// Texts end at their first NUL, as they do for the Windows functions.
+QByteArrayView UpToNul(QByteArrayView text)
+{
+    const qsizetype nul = text.indexOf('\0');
+    return nul < 0 ? text : text.first(nul);
+}
 
 bool SameName(QByteArrayView a, QByteArrayView b)
 {
@@ -51,7 +63,7 @@ QByteArray Unquoted(const QByteArray &value)
 
 QByteArray OneLine(QByteArrayView text)
 {
-    QByteArray out = text.toByteArray();
+    QByteArray out = UpToNul(text).toByteArray();
     out.replace('\n', ' ');
     return out;
 }
@@ -67,9 +79,19 @@ QByteArray ReadBack(const QByteArray &written)
 IniFile::IniFile(QByteArrayView content)
 {
     QByteArrayView rest = content;
-    if (rest.startsWith(QByteArrayView(kBom, 3))) {
-        m_bom = true;
-        rest = rest.sliced(3);
+    QByteArray decoded;
+    if (rest.startsWith(kUtf16LeMark)) {
+        m_encoding = Encoding::Utf16Le;
+        rest = rest.sliced(kUtf16LeMark.size());
+        // A lone last byte is half a character.
+        if (rest.size() % 2 != 0)
+            rest.chop(1);
+        QStringDecoder decoder(QStringDecoder::Utf16LE, QStringDecoder::Flag::ConvertInitialBom);
+        decoded = QString(decoder.decode(rest)).toUtf8();
+        rest = decoded;
+    } else if (rest.startsWith(kUtf8Mark)) {
+        m_encoding = Encoding::Utf8Marked;
+        rest = rest.sliced(kUtf8Mark.size());
     }
     m_crlf = rest.contains(QByteArrayView("\r\n"));
     while (!rest.isEmpty()) {
@@ -78,6 +100,14 @@ IniFile::IniFile(QByteArrayView content)
         rest = lf < 0 ? QByteArrayView() : rest.sliced(lf + 1);
         if (line.endsWith('\r'))
             line.chop(1);
+        const QByteArrayView text = UpToNul(line);
+        // A line that a NUL or the end of the file ends loses its trailing carriage
+        // returns: kept, they would read as a CR LF line end once written back.
+        if (text.size() < line.size() || lf < 0) {
+            line = text;
+            while (line.endsWith('\r'))
+                line.chop(1);
+        }
         m_lines.push_back(line.toByteArray());
     }
 }
@@ -119,10 +149,10 @@ std::optional<size_t> IniFile::FindKey(const Range &range, QByteArrayView key) c
 
 std::optional<QByteArray> IniFile::Value(QByteArrayView section, QByteArrayView key) const
 {
-    const std::optional<Range> range = FindSection(section);
+    const std::optional<Range> range = FindSection(UpToNul(section));
     if (!range)
         return std::nullopt;
-    const std::optional<size_t> at = FindKey(*range, key);
+    const std::optional<size_t> at = FindKey(*range, UpToNul(key));
     if (!at)
         return std::nullopt;
     return Unquoted(ParseKeyLine(m_lines[*at])->value);
@@ -158,9 +188,17 @@ void IniFile::SetValue(QByteArrayView section, QByteArrayView key, QByteArrayVie
 QByteArray IniFile::ToBytes() const
 {
     const QByteArray eol = m_crlf ? QByteArray("\r\n") : QByteArray("\n");
+    if (m_encoding == Encoding::Utf16Le) {
+        const QString wideEol = QString::fromLatin1(eol);
+        QString text;
+        for (const QByteArray &line : m_lines)
+            text += AnsiText::ToQString(std::string_view(line.constData(), size_t(line.size()))) + wideEol;
+        QStringEncoder encoder(QStringEncoder::Utf16LE);
+        return kUtf16LeMark.toByteArray() + QByteArray(encoder.encode(text));
+    }
     QByteArray out;
-    if (m_bom)
-        out.append(kBom, 3);
+    if (m_encoding == Encoding::Utf8Marked)
+        out.append(kUtf8Mark);
     for (const QByteArray &line : m_lines)
         out.append(line).append(eol);
     return out;

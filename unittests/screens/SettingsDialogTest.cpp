@@ -230,6 +230,19 @@ TEST_F(SettingsDialogTest, AFileThatIsNoLanguageFileIsRefusedAndTheOldTextsStay)
     EXPECT_FALSE(ctrl->ShowSettingsDialog());
 }
 
+TEST_F(SettingsDialogTest, ALanguageCutShortByNulBytesIsStillSelected)
+{
+    WriteAll(Ini(), QByteArray("[Settings]\r\nLanguage=English.xml") + QByteArray(40, '\0'));
+    auto ctrl = MakeCtrl();
+    WhenModal<TSettingsForm>([](TSettingsForm *f) {
+        EXPECT_EQ(f->LanguageComboBox->currentText(), "English.xml");
+        QTest::mouseClick(f->SaveButton, Qt::LeftButton);
+    });
+    EXPECT_TRUE(ctrl->ShowSettingsDialog());
+    EXPECT_EQ(IniValue("Settings", "Language"), QByteArray("English.xml"));
+    EXPECT_FALSE(ReadAll(Ini()).contains('\0'));
+}
+
 class SerialSearchTest : public SettingsDialogTest
 {
 protected:
