@@ -66,7 +66,9 @@ QString WriteFailedText(const QString &fileName, const QString &reason)
     }
     if (text.isEmpty())
         text = QStringLiteral("The settings could not be saved.");
-    return text + QStringLiteral("\n\n") + QDir::toNativeSeparators(fileName) + QStringLiteral("\n") + reason;
+    // The program names its file without a folder; the user needs to know which one.
+    const QString path = QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
+    return text + QStringLiteral("\n\n") + path + QStringLiteral("\n") + reason;
 }
 
 } // namespace

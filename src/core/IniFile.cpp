@@ -2,7 +2,9 @@
 
 #include "core/AnsiText.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -204,18 +206,57 @@ QByteArray IniFile::ToBytes() const
     return out;
 }
 
+namespace {
+
+// The old text is read first and put back when the new one does not go in whole: the
+// room it takes is the file's already, so that works on a full disk too.
+bool WriteInPlace(const QString &path, const QByteArray &bytes, QString *reason)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
+        *reason = file.errorString();
+        return false;
+    }
+    const QByteArray old = file.readAll();
+    if (file.seek(0) && file.write(bytes) == bytes.size() && file.resize(bytes.size()))
+        return true;
+    *reason = file.errorString();
+    if (file.seek(0) && file.write(old) == old.size())
+        file.resize(old.size());
+    return false;
+}
+
+} // namespace
+
 bool IniFile::Save(const QString &path, QString *error) const
 {
-    QSaveFile file(path);
     const QByteArray bytes = ToBytes();
-    // commit() alone lets a short write through (disk full, file-size limit): the
-    // flush and the size check catch it while the old file is still in place.
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush()
-        && file.size() == bytes.size();
-    if (written && file.commit())
-        return true;
+    QString reason;
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        // commit() alone lets a short write through (disk full, file-size limit): the
+        // flush and the size check catch it while the old file is still in place.
+        const bool written = file.write(bytes) == bytes.size() && file.flush() && file.size() == bytes.size();
+        if (written && file.commit())
+            return true;
+        reason = file.error() == QFileDevice::NoError ? QStringLiteral("The file was not written whole.")
+                                                       : file.errorString();
+        file.cancelWriting();
+    } else if (file.error() == QFileDevice::OpenError) {
+        // No temporary file could be made beside the file: the folder takes no new file.
+        const QFileInfo info(path);
+        const QString folder = QDir::toNativeSeparators(info.exists() ? info.canonicalPath() : info.absolutePath());
+        reason = QStringLiteral("No new file can be made in the folder %1: %2").arg(folder, file.errorString());
+        if (info.isFile()) {
+            QString inPlace;
+            if (WriteInPlace(path, bytes, &inPlace))
+                return true;
+            reason += QStringLiteral(". Writing the file in place failed too: ") + inPlace;
+        }
+    } else {
+        reason = file.errorString();
+    }
     if (error)
-        *error = file.error() == QFileDevice::NoError ? QStringLiteral("The file was not written whole.") : file.errorString();
-    file.cancelWriting();
+        *error = reason;
     return false;
 }

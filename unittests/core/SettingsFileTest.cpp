@@ -1,5 +1,6 @@
 // "Settings.ini": the profile-file rules of IniFile and the thirteen keys of the
 // settings reader and writer.
+#include "support/OrdinaryUser.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
@@ -16,6 +17,7 @@
 #include <csignal>
 #include <string_view>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace std::string_view_literals;
 
@@ -77,6 +79,13 @@ const QByteArray kUtf16Mark("\xFF\xFE", 2);
 std::string Hex(const QByteArray &bytes)
 {
     return bytes.toHex(' ').toStdString();
+}
+
+ino_t Inode(const QString &path)
+{
+    struct stat info {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    return info.st_ino;
 }
 
 struct Lookup
@@ -445,6 +454,81 @@ TEST_F(SettingsFileTest, NulBytesEndTheValueAndAreNotWrittenBack)
     const QByteArray written = ReadAll(IniPath());
     EXPECT_FALSE(written.contains('\0'));
     EXPECT_TRUE(written.startsWith("[Settings]\r\nUnits=0\r\nLanguage=English.xml\r\nSounds=1\r\n")) << written.toStdString();
+}
+
+// The program's folder allows no new file, the file in it may be written: the write goes
+// in place; where the folder allows it, the file is replaced whole.
+TEST_F(SettingsFileTest, AFolderThatTakesNoNewFileGetsTheFileWrittenInPlace)
+{
+    WriteAll(IniPath(), "[Settings]\nResolution=0\n");
+    CKytSettings record;
+    CKytSettingsCtrl ctrl(IniPath(), &record);
+    std::vector<QString> messages;
+    ctrl.SetReporter([&](const QString &m) { messages.push_back(m); });
+    OrdinaryUser::SetMode(m_dir.Path(), OrdinaryUser::kFolderReadWrite);
+    OrdinaryUser::SetMode(IniPath(), OrdinaryUser::kReadWrite);
+
+    const ino_t first = Inode(IniPath());
+    record.Resolution = 2;
+    {
+        OrdinaryUser user;
+        EXPECT_TRUE(ctrl.Save());
+    }
+    const ino_t replaced = Inode(IniPath());
+    EXPECT_NE(replaced, first);
+    EXPECT_EQ(ReadRecord().Resolution, 2);
+
+    OrdinaryUser::SetMode(m_dir.Path(), OrdinaryUser::kFolderReadOnly);
+    record.Resolution = 0;
+    {
+        OrdinaryUser user;
+        EXPECT_TRUE(ctrl.Save());
+    }
+    EXPECT_EQ(Inode(IniPath()), replaced);
+    EXPECT_EQ(ReadRecord().Resolution, 0);
+    EXPECT_EQ(QDir(m_dir.Path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Settings.ini")});
+    EXPECT_TRUE(messages.empty());
+
+    // No room to write it in place: the old text goes back, and the message names the
+    // folder that takes no new file.
+    const QByteArray before = ReadAll(IniPath());
+    record.SetSerialPort(QString(200, QLatin1Char('x')));
+    {
+        OrdinaryUser user;
+        FileSizeLimit full(rlim_t(before.size()));
+        EXPECT_FALSE(ctrl.Save());
+    }
+    EXPECT_EQ(ReadAll(IniPath()), before);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("folder ") + QDir::toNativeSeparators(m_dir.Path())))
+        << messages[0].toStdString();
+
+    // The file itself read-only as well: refused, told once, untouched.
+    OrdinaryUser::SetMode(IniPath(), OrdinaryUser::kReadOnly);
+    {
+        OrdinaryUser user;
+        EXPECT_FALSE(ctrl.Save());
+    }
+    EXPECT_EQ(messages.size(), 2u);
+    EXPECT_EQ(ReadAll(IniPath()), before);
+
+    // No file at all in such a folder: the message names the folder. The program names
+    // its file without one, as the current folder's; the message gives the whole path.
+    const QString previousFolder = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(m_dir.Path()));
+    CKytSettings other;
+    CKytSettingsCtrl nothing(QStringLiteral("Other.ini"), &other);
+    nothing.SetReporter([&](const QString &m) { messages.push_back(m); });
+    {
+        OrdinaryUser user;
+        EXPECT_FALSE(nothing.Save());
+    }
+    QDir::setCurrent(previousFolder);
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_TRUE(messages[2].contains(QStringLiteral("folder ") + QDir::toNativeSeparators(m_dir.Path())))
+        << messages[2].toStdString();
+    EXPECT_TRUE(messages[2].contains(QDir::toNativeSeparators(m_dir.File("Other.ini")))) << messages[2].toStdString();
+    OrdinaryUser::SetMode(m_dir.Path(), OrdinaryUser::kFolderReadWrite);
 }
 
 TEST_F(SettingsFileTest, AFailedWriteIsReportedOnceAndLeavesTheOldFileWhole)
