@@ -38,6 +38,9 @@ public:
     // Writes every key from the record. On failure the old file stays as it was,
     // the reporter is told and the result is false.
     bool Save();
+    // The same write with its failure left untold: for a write that another write
+    // follows at once, which tells it.
+    bool SaveUntold();
 
     void SetReporter(Reporter reporter) { m_reporter = std::move(reporter); }
 
@@ -52,6 +55,8 @@ public:
 
 private:
     void ReadFrom(const IniFile &ini);
+    // False with the text for the user when the file was not written.
+    bool Write(QString *failure) const;
     void Report(const QString &message) const;
 
     QString m_fileName;
