@@ -3,6 +3,7 @@
 // Input: the first line is a section, the second a key, the third a value, the rest the file.
 #include "FuzzSupport.h"
 
+#include "core/AnsiText.h"
 #include "core/CKytSettings.h"
 #include "core/CKytSettingsCtrl.h"
 #include "core/IniFile.h"
@@ -33,6 +34,17 @@ std::vector<Name> NamesIn(const IniFile &ini, const Name &extra)
             names.push_back({section, text.left(eq).trimmed()});
     }
     return names;
+}
+
+// What a name or value becomes in the file: it ends at a NUL, and a UTF-16 file holds
+// text (bytes that are not UTF-8 are Windows-1252).
+QByteArray AsWritten(const QByteArray &bytes, bool utf16)
+{
+    const qsizetype nul = bytes.indexOf('\0');
+    const QByteArray text = nul < 0 ? bytes : bytes.left(nul);
+    if (!utf16)
+        return text;
+    return AnsiText::ToQString(std::string_view(text.constData(), size_t(text.size()))).toUtf8();
 }
 
 bool SameName(const QByteArray &a, const QByteArray &b)
@@ -101,12 +113,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray file = bodyAt <= input.size() ? input.mid(bodyAt) : QByteArray();
 
     const IniFile ini(file);
-    const std::vector<Name> names = NamesIn(ini, target);
+    const bool utf16 = ini.FileEncoding() == IniFile::Encoding::Utf16Le;
+    // A UTF-16 file is asked in text; an 8-bit one with the bytes as they came.
+    const Name asked = utf16 ? Name{AsWritten(target.first, true), AsWritten(target.second, true)} : target;
+    const Name stored{AsWritten(target.first, utf16), AsWritten(target.second, utf16)};
+    const std::vector<Name> names = NamesIn(ini, stored);
+    for (const QByteArray &line : ini.Lines())
+        FUZZ_CHECK(!line.contains('\0') && !line.contains('\n'));
     for (const auto &[section, key] : names) {
         const std::optional<QByteArray> v = ini.Value(section, key);
         if (v)
-            FUZZ_CHECK(!v->contains('\n'));
+            FUZZ_CHECK(!v->contains('\n') && !v->contains('\0'));
     }
+    FUZZ_CHECK(ini.Value(asked.first, asked.second) == ini.Value(stored.first, stored.second));
 
     // Written out and parsed again, the file answers every lookup the same.
     const IniFile again(ini.ToBytes());
@@ -116,16 +135,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // One write changes that value only.
     IniFile changed = ini;
-    changed.SetValue(target.first, target.second, value);
-    if (Writable(target)) {
-        QByteArray expected = value;
+    changed.SetValue(asked.first, asked.second, utf16 ? AsWritten(value, true) : value);
+    if (Writable(stored)) {
+        QByteArray expected = AsWritten(value, utf16);
         expected.replace('\n', ' ');
-        FUZZ_CHECK(changed.Value(target.first, target.second) == expected);
-        FUZZ_CHECK(KeepsOtherLines(ini.Lines(), changed.Lines(), ini.Value(target.first, target.second).has_value()));
+        FUZZ_CHECK(changed.Value(stored.first, stored.second) == expected);
+        FUZZ_CHECK(KeepsOtherLines(ini.Lines(), changed.Lines(), ini.Value(stored.first, stored.second).has_value()));
         const IniFile reread(changed.ToBytes());
-        FUZZ_CHECK(reread.Value(target.first, target.second) == expected);
+        FUZZ_CHECK(reread.FileEncoding() == ini.FileEncoding());
+        FUZZ_CHECK(reread.Value(stored.first, stored.second) == expected);
         for (const auto &[section, key] : names) {
-            if (SameName(section, target.first) && SameName(key, target.second))
+            if (SameName(section, stored.first) && SameName(key, stored.second))
                 continue;
             FUZZ_CHECK(reread.Value(section, key) == ini.Value(section, key));
         }

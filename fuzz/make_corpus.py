@@ -240,3 +240,15 @@ write("fuzz_ini_file", "odd-numbers",
           b"[Settings]\nResolution=abc\nCooldown=-2\n[PreviousTraining]\nMode=+4\n"))
 write("fuzz_ini_file", "bom-and-lone-cr",
       ini(b"[]", b"=", b"a\rb", b"\xef\xbb\xbf[Settings]\rUnits=0\r\n[x\nno equals\n[]\n=empty key\n"))
+# Saved as "Unicode" by a Windows editor: UTF-16LE behind its mark, beyond ASCII too.
+write("fuzz_ini_file", "utf16-unicode",
+      ini(b"Settings", b"Language", b"Fran\xe7ais.xml",
+          b"\xff\xfe" + "; \u20ac \U0001F600\r\n[Settings]\r\nLanguage=Deutsch.xml\r\nUnits=0\r\n"
+          "[Database]\r\nOptional Path=C:\\J\u00f6rg\\kyt.s3db\r\n".encode("utf-16-le") + b"\x00"))
+# What a power cut leaves: a value followed by NUL bytes, in 8 bits and in UTF-16.
+write("fuzz_ini_file", "nul-tail",
+      ini(b"Settings", b"Lang\x00uage", b"English.xml\x00junk",
+          b"[Settings]\r\nUnits=0\r\nLanguage=English.xml" + b"\x00" * 64))
+write("fuzz_ini_file", "utf16-nul-tail",
+      ini(b"Settings", b"Units", b"1",
+          b"\xff\xfe" + "[Settings]\r\nLanguage=English.xml".encode("utf-16-le") + b"\x00" * 33))

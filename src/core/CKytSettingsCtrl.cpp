@@ -66,7 +66,9 @@ QString WriteFailedText(const QString &fileName, const QString &reason)
     }
     if (text.isEmpty())
         text = QStringLiteral("The settings could not be saved.");
-    return text + QStringLiteral("\n\n") + QDir::toNativeSeparators(fileName) + QStringLiteral("\n") + reason;
+    // The program names its file without a folder; the user needs to know which one.
+    const QString path = QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
+    return text + QStringLiteral("\n\n") + path + QStringLiteral("\n") + reason;
 }
 
 } // namespace
@@ -126,12 +128,27 @@ void CKytSettingsCtrl::ReadFrom(const IniFile &ini)
 
 bool CKytSettingsCtrl::Save()
 {
+    QString failure;
+    if (Write(&failure))
+        return true;
+    Report(failure);
+    return false;
+}
+
+bool CKytSettingsCtrl::SaveUntold()
+{
+    QString failure;
+    return Write(&failure);
+}
+
+bool CKytSettingsCtrl::Write(QString *failure) const
+{
     const CKytSettings &s = *m_record;
     bool exists = false;
     IniFile ini = IniFile::Load(m_fileName, &exists);
     if (!exists && QFileInfo::exists(m_fileName)) {
         // Writing now would drop every line of the file this program does not own.
-        Report(WriteFailedText(m_fileName, QStringLiteral("The file cannot be read.")));
+        *failure = WriteFailedText(m_fileName, QStringLiteral("The file cannot be read."));
         return false;
     }
     ini.SetValue(kSettings, "Sounds", Flag(s.Sounds));
@@ -151,7 +168,7 @@ bool CKytSettingsCtrl::Save()
     QString reason;
     if (ini.Save(m_fileName, &reason))
         return true;
-    Report(WriteFailedText(m_fileName, reason));
+    *failure = WriteFailedText(m_fileName, reason);
     return false;
 }
 

@@ -17,8 +17,9 @@ class IniFile;
 //
 // Booleans are "1"/"0" and read as numbers (not zero is true); a number that does
 // not parse reads as the key's default. Texts are written as UTF-8 and read as UTF-8,
-// or as Windows-1252 when an older program left other bytes. Writing replaces the
-// file atomically and keeps every line it does not own.
+// or as Windows-1252 when an older program left other bytes; a file an editor saved
+// as UTF-16 ("Unicode") stays UTF-16. Writing replaces the file atomically (in place
+// when the folder takes no new file) and keeps every line it does not own.
 class CKytSettingsCtrl
 {
 public:
@@ -37,6 +38,9 @@ public:
     // Writes every key from the record. On failure the old file stays as it was,
     // the reporter is told and the result is false.
     bool Save();
+    // The same write with its failure left untold: for a write that another write
+    // follows at once, which tells it.
+    bool SaveUntold();
 
     void SetReporter(Reporter reporter) { m_reporter = std::move(reporter); }
 
@@ -51,6 +55,8 @@ public:
 
 private:
     void ReadFrom(const IniFile &ini);
+    // False with the text for the user when the file was not written.
+    bool Write(QString *failure) const;
     void Report(const QString &message) const;
 
     QString m_fileName;

@@ -1,11 +1,25 @@
 #include "core/IniFile.h"
 
+#include "core/AnsiText.h"
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
 
 namespace {
 
-constexpr char kBom[] = "\xEF\xBB\xBF";
+constexpr QByteArrayView kUtf8Mark("\xEF\xBB\xBF", 3);
+constexpr QByteArrayView kUtf16LeMark("\xFF\xFE", 2);
+
+// Texts end at their first NUL, as they do for the Windows functions.
+QByteArrayView UpToNul(QByteArrayView text)
+{
+    const qsizetype nul = text.indexOf('\0');
+    return nul < 0 ? text : text.first(nul);
+}
 
 bool SameName(QByteArrayView a, QByteArrayView b)
 {
@@ -51,7 +65,7 @@ QByteArray Unquoted(const QByteArray &value)
 
 QByteArray OneLine(QByteArrayView text)
 {
-    QByteArray out = text.toByteArray();
+    QByteArray out = UpToNul(text).toByteArray();
     out.replace('\n', ' ');
     return out;
 }
@@ -67,9 +81,19 @@ QByteArray ReadBack(const QByteArray &written)
 IniFile::IniFile(QByteArrayView content)
 {
     QByteArrayView rest = content;
-    if (rest.startsWith(QByteArrayView(kBom, 3))) {
-        m_bom = true;
-        rest = rest.sliced(3);
+    QByteArray decoded;
+    if (rest.startsWith(kUtf16LeMark)) {
+        m_encoding = Encoding::Utf16Le;
+        rest = rest.sliced(kUtf16LeMark.size());
+        // A lone last byte is half a character.
+        if (rest.size() % 2 != 0)
+            rest.chop(1);
+        QStringDecoder decoder(QStringDecoder::Utf16LE, QStringDecoder::Flag::ConvertInitialBom);
+        decoded = QString(decoder.decode(rest)).toUtf8();
+        rest = decoded;
+    } else if (rest.startsWith(kUtf8Mark)) {
+        m_encoding = Encoding::Utf8Marked;
+        rest = rest.sliced(kUtf8Mark.size());
     }
     m_crlf = rest.contains(QByteArrayView("\r\n"));
     while (!rest.isEmpty()) {
@@ -78,6 +102,14 @@ IniFile::IniFile(QByteArrayView content)
         rest = lf < 0 ? QByteArrayView() : rest.sliced(lf + 1);
         if (line.endsWith('\r'))
             line.chop(1);
+        const QByteArrayView text = UpToNul(line);
+        // A line that a NUL or the end of the file ends loses its trailing carriage
+        // returns: kept, they would read as a CR LF line end once written back.
+        if (text.size() < line.size() || lf < 0) {
+            line = text;
+            while (line.endsWith('\r'))
+                line.chop(1);
+        }
         m_lines.push_back(line.toByteArray());
     }
 }
@@ -119,10 +151,10 @@ std::optional<size_t> IniFile::FindKey(const Range &range, QByteArrayView key) c
 
 std::optional<QByteArray> IniFile::Value(QByteArrayView section, QByteArrayView key) const
 {
-    const std::optional<Range> range = FindSection(section);
+    const std::optional<Range> range = FindSection(UpToNul(section));
     if (!range)
         return std::nullopt;
-    const std::optional<size_t> at = FindKey(*range, key);
+    const std::optional<size_t> at = FindKey(*range, UpToNul(key));
     if (!at)
         return std::nullopt;
     return Unquoted(ParseKeyLine(m_lines[*at])->value);
@@ -158,26 +190,73 @@ void IniFile::SetValue(QByteArrayView section, QByteArrayView key, QByteArrayVie
 QByteArray IniFile::ToBytes() const
 {
     const QByteArray eol = m_crlf ? QByteArray("\r\n") : QByteArray("\n");
+    if (m_encoding == Encoding::Utf16Le) {
+        const QString wideEol = QString::fromLatin1(eol);
+        QString text;
+        for (const QByteArray &line : m_lines)
+            text += AnsiText::ToQString(std::string_view(line.constData(), size_t(line.size()))) + wideEol;
+        QStringEncoder encoder(QStringEncoder::Utf16LE);
+        return kUtf16LeMark.toByteArray() + QByteArray(encoder.encode(text));
+    }
     QByteArray out;
-    if (m_bom)
-        out.append(kBom, 3);
+    if (m_encoding == Encoding::Utf8Marked)
+        out.append(kUtf8Mark);
     for (const QByteArray &line : m_lines)
         out.append(line).append(eol);
     return out;
 }
 
+namespace {
+
+// The old text is read first and put back when the new one does not go in whole: the
+// room it takes is the file's already, so that works on a full disk too.
+bool WriteInPlace(const QString &path, const QByteArray &bytes, QString *reason)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
+        *reason = file.errorString();
+        return false;
+    }
+    const QByteArray old = file.readAll();
+    if (file.seek(0) && file.write(bytes) == bytes.size() && file.resize(bytes.size()))
+        return true;
+    *reason = file.errorString();
+    if (file.seek(0) && file.write(old) == old.size())
+        file.resize(old.size());
+    return false;
+}
+
+} // namespace
+
 bool IniFile::Save(const QString &path, QString *error) const
 {
-    QSaveFile file(path);
     const QByteArray bytes = ToBytes();
-    // commit() alone lets a short write through (disk full, file-size limit): the
-    // flush and the size check catch it while the old file is still in place.
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush()
-        && file.size() == bytes.size();
-    if (written && file.commit())
-        return true;
+    QString reason;
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        // commit() alone lets a short write through (disk full, file-size limit): the
+        // flush and the size check catch it while the old file is still in place.
+        const bool written = file.write(bytes) == bytes.size() && file.flush() && file.size() == bytes.size();
+        if (written && file.commit())
+            return true;
+        reason = file.error() == QFileDevice::NoError ? QStringLiteral("The file was not written whole.")
+                                                       : file.errorString();
+        file.cancelWriting();
+    } else if (file.error() == QFileDevice::OpenError) {
+        // No temporary file could be made beside the file: the folder takes no new file.
+        const QFileInfo info(path);
+        const QString folder = QDir::toNativeSeparators(info.exists() ? info.canonicalPath() : info.absolutePath());
+        reason = QStringLiteral("No new file can be made in the folder %1: %2").arg(folder, file.errorString());
+        if (info.isFile()) {
+            QString inPlace;
+            if (WriteInPlace(path, bytes, &inPlace))
+                return true;
+            reason += QStringLiteral(". Writing the file in place failed too: ") + inPlace;
+        }
+    } else {
+        reason = file.errorString();
+    }
     if (error)
-        *error = file.error() == QFileDevice::NoError ? QStringLiteral("The file was not written whole.") : file.errorString();
-    file.cancelWriting();
+        *error = reason;
     return false;
 }

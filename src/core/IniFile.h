@@ -12,13 +12,27 @@
 // ASCII letter case, the first of duplicate sections or keys wins. A write changes the
 // value in place or appends the key to its section (creating the section at the end),
 // and every other line - comments, unknown sections and keys, blank lines - stays as
-// it was. Values are bytes; what they encode is the caller's business.
+// it was. Values are bytes; what they encode is the caller's business, except in a
+// UTF-16 file (below).
 class IniFile
 {
 public:
+    // How the file came: 8-bit bytes as they are, or text behind a byte-order mark.
+    enum class Encoding
+    {
+        Bytes,
+        Utf8Marked,
+        // "Unicode" as Windows editors save it. Its lines are held as UTF-8; a line that
+        // is not valid UTF-8 is taken as Windows-1252 when written.
+        Utf16Le,
+    };
+
     IniFile() = default;
-    // Splits at line feeds; a carriage return before one is dropped. A leading UTF-8
-    // byte-order mark is set aside and written back.
+    // Splits at line feeds; a carriage return before one is dropped, and so are those at
+    // the end of the file. A leading UTF-8 or UTF-16LE byte-order mark chooses the
+    // encoding, which a write keeps. A line ends at its first NUL byte (a power cut can
+    // leave a run of them), carriage returns before it included; the rest of the line
+    // is not written back.
     explicit IniFile(QByteArrayView content);
 
     // The file's content, or an empty file when it cannot be read. `exists` tells
@@ -26,22 +40,27 @@ public:
     static IniFile Load(const QString &path, bool *exists = nullptr);
 
     // The value with blanks around it trimmed and one pair of surrounding quotes
-    // (both " or both ') removed; nullopt when the section or key is missing.
+    // (both " or both ') removed; nullopt when the section or key is missing. Names
+    // end at a NUL, as the Windows functions' texts do.
     std::optional<QByteArray> Value(QByteArrayView section, QByteArrayView key) const;
 
     // The value reads back as given: it is put in double quotes when blanks at its
     // ends or quotes around it would otherwise be lost. Line feeds would start new
-    // lines, so they become blanks.
+    // lines, so they become blanks. Names and value end at a NUL.
     void SetValue(QByteArrayView section, QByteArrayView key, QByteArrayView value);
 
-    // Lines end as the loaded file's did (CR LF when it had any), a new file's with LF.
+    // Lines end as the loaded file's did (CR LF when it had any), a new file's with LF;
+    // in the loaded file's encoding.
     QByteArray ToBytes() const;
 
-    // Replaces the file atomically: the old file stays whole when anything fails.
-    // On failure `error` gets the system's reason.
+    // Replaces the file atomically: the old file stays whole when anything fails. A
+    // folder that takes no new file while the file in it may be written (only the file
+    // was opened to this account) gets the file written in place, as Windows does; its
+    // old text is put back when that write fails. On failure `error` gets the reason.
     bool Save(const QString &path, QString *error = nullptr) const;
 
     const std::vector<QByteArray> &Lines() const { return m_lines; }
+    Encoding FileEncoding() const { return m_encoding; }
 
 private:
     // Index range [begin, end) of the lines after the section's header; nullopt when absent.
@@ -55,5 +74,5 @@ private:
 
     std::vector<QByteArray> m_lines;
     bool m_crlf = false;
-    bool m_bom = false;
+    Encoding m_encoding = Encoding::Bytes;
 };

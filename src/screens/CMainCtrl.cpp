@@ -386,9 +386,9 @@ void CMainCtrl::TearDown(bool writeSettings)
     delete m_splash.data();
     delete m_menu.data();
     if (m_settings) {
-        if (writeSettings)
-            m_settings->Save();
-        else
+        // The settings controller's end writes the file: a write here as well would
+        // tell a failure twice.
+        if (!writeSettings)
             m_settings->DiscardWithoutSaving();
         m_settings.reset();
     }

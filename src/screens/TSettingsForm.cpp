@@ -239,7 +239,8 @@ void TSettingsForm::showEvent(QShowEvent *event)
 void TSettingsForm::SaveButtonClick()
 {
     if (m_ctrl) {
-        m_ctrl->Save();
+        // The take-over after OK writes again at once and tells a failure.
+        m_ctrl->SaveUntold();
         m_ctrl->StopSerialSearch();
     }
     done(ResultOk);

@@ -3,17 +3,23 @@
 #include "app/CrashReport.h"
 #include "app/TerminationSignals.h"
 #include "app/ToneSamples.h"
+#include "core/CKytSettings.h"
 #include "core/TextCtrl.h"
 #include "screens/CKytBSettingsCtrl.h"
+#include "screens/DefaultScreenFactory.h"
+#include "screens/TMainForm.h"
 #include "support/EventLoopWait.h"
 #include "testengine/TestEnvironment.h"
 #include "widgets/TFadeThread.h"
 #include "widgets/TPromptForm.h"
 
+#include "support/OrdinaryUser.h"
+#include "support/RecordingMessageBoxes.h"
 #include "support/TempDir.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QLabel>
 #include <QTimer>
 #include <QElapsedTimer>
@@ -131,6 +137,41 @@ TEST(SettingsScreen, TheCloseRequestWritesTheFileTheClosePictureDoesNot)
         }
         EXPECT_EQ(QFile::exists(file), save) << file.toStdString();
     }
+}
+
+// A read-only Settings.ini: the window system's close (a SIGTERM closes the same way)
+// tries the write once and tells its failure once.
+TEST(SettingsScreen, ACloseThatCannotWriteTheFileTellsItOnce)
+{
+    TempDir dir;
+    const QString previousFolder = QDir::currentPath();
+    const QByteArray before("[Settings]\nLanguage=English.xml\n");
+    {
+        QFile file(dir.File(QStringLiteral("Settings.ini")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(before);
+    }
+    OrdinaryUser::SetMode(dir.Path(), OrdinaryUser::kFolderReadWrite);
+    OrdinaryUser::SetMode(dir.File(QStringLiteral("Settings.ini")), OrdinaryUser::kReadOnly);
+    ASSERT_TRUE(QDir::setCurrent(dir.Path()));
+    RecordingMessageBoxes boxes;
+    {
+        OrdinaryUser user;
+        TMainForm form(DefaultScreenFactory());
+        EXPECT_TRUE(form.close());
+        EXPECT_EQ(form.MainCtrl(), nullptr);
+    }
+    QDir::setCurrent(previousFolder);
+    CKytSettings::Instance() = CKytSettings();
+    TextCtrl::Instance().LoadFile(QStringLiteral("Languages/English.xml"));
+
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    // The file is named with its folder.
+    EXPECT_TRUE(boxes.shown[0].text.contains(dir.File(QStringLiteral("Settings.ini"))))
+        << boxes.shown[0].text.toStdString();
+    QFile file(dir.File(QStringLiteral("Settings.ini")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
 }
 
 TEST(ApplicationSeams, TheTestEngineAsksThroughAPromptDialogAndBeepsThroughTheSoundCard)

@@ -18,9 +18,22 @@ class FakeSettings final : public SettingsScreen, Logged
 {
 public:
     using Logged::Logged;
+    // Like the real controller, its end writes the file unless discarded.
+    ~FakeSettings() override
+    {
+        if (!m_discarded)
+            Note("save");
+    }
     bool Save() override { Note("save"); return true; }
     bool ShowSettingsDialog() override { Note("dialog"); return false; }
-    void DiscardWithoutSaving() override { Note("discard"); }
+    void DiscardWithoutSaving() override
+    {
+        Note("discard");
+        m_discarded = true;
+    }
+
+private:
+    bool m_discarded = false;
 };
 
 class FakeSelection final : public SelectionScreen, Logged

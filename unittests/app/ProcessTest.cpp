@@ -2,6 +2,7 @@
 #include "DemoDatabase.h"
 #include "SimulatedErgometers.h"
 
+#include "support/OrdinaryUser.h"
 #include "support/TempDir.h"
 
 #include <QCoreApplication>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -132,4 +134,53 @@ TEST_F(Program, SystemCloseEndsCleanlyAndWritesTheDetectedPort)
     const QString ini = ReadFile(Path(QStringLiteral("Settings.ini")));
     EXPECT_TRUE(ini.contains(QStringLiteral("SerialPort=COM3"))) << ini.toStdString();
     EXPECT_FALSE(QFile::exists(Path(QStringLiteral("bugreport.txt"))));
+}
+
+// A program folder only root may change, as an install leaves it, and the program run by
+// the station's account; SIGTERM ends it. A Settings.ini opened to that account is
+// written in place; one that is not is told once, naming its folder.
+TEST_F(Program, SigtermInAFolderThatTakesNoNewFileWritesTheSettingsInPlaceOrTellsItOnce)
+{
+    const QString ini = Path(QStringLiteral("Settings.ini"));
+    const QByteArray before("[Settings]\nLanguage=English.xml\n");
+    OrdinaryUser::SetMode(m_folder.Path(), OrdinaryUser::kFolderReadOnly);
+    for (const char *folder : {"data", "data/KytDB30"})
+        OrdinaryUser::SetMode(Path(QString::fromLatin1(folder)), OrdinaryUser::kFolderReadWrite);
+    OrdinaryUser::SetMode(Path(QStringLiteral("data/KytDB30/kyt.s3db")), OrdinaryUser::kReadWrite);
+    // Permissions do not stop root: then the program runs as an ordinary account.
+    if (geteuid() == 0) {
+        m_process.setChildProcessModifier([] {
+            if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0)
+                _exit(126);
+        });
+    }
+    for (bool writable : {true, false}) {
+        SCOPED_TRACE(writable ? "file writable" : "file read-only");
+        {
+            QFile file(ini);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(before);
+        }
+        OrdinaryUser::SetMode(ini, writable ? OrdinaryUser::kReadWrite : OrdinaryUser::kReadOnly);
+        m_errors.clear();
+        Start({QStringLiteral("-debug")});
+        ASSERT_TRUE(WaitForOutput(QStringLiteral("Main menu shown"))) << m_errors.toStdString();
+        ::kill(m_process.processId(), SIGTERM);
+        EXPECT_EQ(WaitForEnd(), 0) << m_errors.toStdString();
+        QFile file(ini);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray after = file.readAll();
+        if (writable) {
+            EXPECT_EQ(m_errors.count(QStringLiteral("[message] ")), 0) << m_errors.toStdString();
+            EXPECT_TRUE(after.startsWith(before)) << after.toStdString();
+            EXPECT_TRUE(after.contains("\nResolution=1\n")) << after.toStdString();
+        } else {
+            EXPECT_EQ(m_errors.count(QStringLiteral("[message] ")), 1) << m_errors.toStdString();
+            // The program looks for the file beside itself; the message says where that is.
+            EXPECT_TRUE(m_errors.contains(QStringLiteral("\n") + ini + QStringLiteral("\n"))) << m_errors.toStdString();
+            EXPECT_EQ(after, before);
+        }
+    }
+    EXPECT_EQ(QDir(m_folder.Path()).entryList(QDir::Files), (QStringList{"Settings.ini", "torvan-touch"}));
+    OrdinaryUser::SetMode(m_folder.Path(), OrdinaryUser::kFolderReadWrite);
 }

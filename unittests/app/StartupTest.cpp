@@ -99,7 +99,7 @@ TEST_F(Startup, PlainFileReachesTheMenuWhichLooksForAnErgometer)
     // The window system's close ends the controller, which writes Settings.ini.
     SystemClose();
     EXPECT_EQ(Ctrl(), nullptr);
-    EXPECT_TRUE(Logged(*m_log, "settings.save"));
+    EXPECT_EQ(std::count(m_log->begin(), m_log->end(), "settings.save"), 1);
     EXPECT_FALSE(Logged(*m_log, "settings.discard"));
     EXPECT_EQ(m_log->back(), "settings.deleted");
 }

@@ -1,5 +1,6 @@
 // "Settings.ini": the profile-file rules of IniFile and the thirteen keys of the
 // settings reader and writer.
+#include "support/OrdinaryUser.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
@@ -14,7 +15,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <string_view>
 #include <sys/resource.h>
+#include <sys/stat.h>
+
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -53,6 +58,35 @@ private:
     rlimit m_old{};
     void (*m_oldHandler)(int) = nullptr;
 };
+
+QByteArray Bytes(std::string_view bytes)
+{
+    return QByteArray(bytes.data(), qsizetype(bytes.size()));
+}
+
+// ASCII text as UTF-16LE code units; characters beyond ASCII are spelled as their bytes.
+QByteArray Wide(std::string_view ascii)
+{
+    QByteArray out;
+    for (char c : ascii)
+        out.append(c).append('\0');
+    return out;
+}
+
+const QByteArray kUtf16Mark("\xFF\xFE", 2);
+
+// Bytes as hexadecimal pairs, so that a difference shows where it is.
+std::string Hex(const QByteArray &bytes)
+{
+    return bytes.toHex(' ').toStdString();
+}
+
+ino_t Inode(const QString &path)
+{
+    struct stat info {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    return info.st_ino;
+}
 
 struct Lookup
 {
@@ -140,6 +174,66 @@ TEST(IniFile, WritesInPlaceAppendToTheirSectionAndKeepEveryOtherLine)
     // Unchanged content comes back byte for byte; a file with LF lines keeps them.
     const QByteArray lf("[A]\nx = 1 \n\n# note\n");
     EXPECT_EQ(IniFile(lf).ToBytes(), lf);
+}
+
+// What other editors leave: UTF-16 from "Save as Unicode", NUL bytes from a power cut.
+// Each file is read, one key changed, one added, and written back.
+TEST(IniFile, OtherEditorsFilesAreReadAndWrittenBackInTheirEncoding)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray file;
+        std::optional<QByteArray> language;
+        QByteArray written;
+    };
+    const Case cases[] = {
+        {"UTF-16LE with its mark, CR LF",
+         kUtf16Mark + Wide("[Settings]\r\nLanguage=Deutsch.xml\r\nUnits=0\r\n"), QByteArray("Deutsch.xml"),
+         kUtf16Mark + Wide("[Settings]\r\nLanguage=Deutsch.xml\r\nUnits=1\r\n[Database]\r\nEncryption=2\r\n")},
+        {"UTF-16LE beyond ASCII: c cedilla, euro, a pair of surrogates",
+         kUtf16Mark + Wide("; ") + Bytes("\xAC\x20\x3D\xD8\x00\xDE"sv) + Wide("\n[Settings]\nLanguage=Fran")
+             + Bytes("\xE7\x00"sv) + Wide("ais.xml\n"),
+         QByteArray("Fran\xC3\xA7" "ais.xml"),
+         kUtf16Mark + Wide("; ") + Bytes("\xAC\x20\x3D\xD8\x00\xDE"sv) + Wide("\n[Settings]\nLanguage=Fran")
+             + Bytes("\xE7\x00"sv) + Wide("ais.xml\nUnits=1\n[Database]\nEncryption=2\n")},
+        {"UTF-16LE with a lone last byte", kUtf16Mark + Wide("[Settings]\r\nUnits=0\r\n") + "A", std::nullopt,
+         kUtf16Mark + Wide("[Settings]\r\nUnits=1\r\n[Database]\r\nEncryption=2\r\n")},
+        {"UTF-16LE cut short by NULs",
+         kUtf16Mark + Wide("[Settings]\r\nLanguage=English.xml") + QByteArray(9, '\0'), QByteArray("English.xml"),
+         kUtf16Mark + Wide("[Settings]\r\nLanguage=English.xml\r\nUnits=1\r\n[Database]\r\nEncryption=2\r\n")},
+        {"8-bit cut short by NULs", Bytes("[Settings]\r\nLanguage=English.xml\0\0\0\0\0\0"sv),
+         QByteArray("English.xml"),
+         "[Settings]\r\nLanguage=English.xml\r\nUnits=1\r\n[Database]\r\nEncryption=2\r\n"},
+        {"8-bit, a NUL within a line and a line of NULs",
+         Bytes("[Settings]\nLanguage=Eng\0lish.xml\nUnits=0\n\0\0\0\0"sv), QByteArray("Eng"),
+         "[Settings]\nLanguage=Eng\nUnits=1\n\n[Database]\nEncryption=2\n"},
+        {"8-bit, a carriage return before the NULs", Bytes("[Settings]\nLanguage=English.xml\r\0\0\nUnits=0\n"sv),
+         QByteArray("English.xml"), "[Settings]\nLanguage=English.xml\nUnits=1\n[Database]\nEncryption=2\n"},
+        {"8-bit, carriage returns at its end", "[Settings]\nLanguage=English.xml\r\r", QByteArray("English.xml"),
+         "[Settings]\nLanguage=English.xml\nUnits=1\n[Database]\nEncryption=2\n"},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF[Settings]\r\nLanguage=Fran\xC3\xA7" "ais.xml\r\n",
+         QByteArray("Fran\xC3\xA7" "ais.xml"),
+         "\xEF\xBB\xBF[Settings]\r\nLanguage=Fran\xC3\xA7" "ais.xml\r\nUnits=1\r\n[Database]\r\nEncryption=2\r\n"},
+        {"Windows-1252", "[Settings]\nLanguage=Fran\xE7" "ais.xml\n", QByteArray("Fran\xE7" "ais.xml"),
+         "[Settings]\nLanguage=Fran\xE7" "ais.xml\nUnits=1\n[Database]\nEncryption=2\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        IniFile ini(c.file);
+        EXPECT_EQ(ini.Value("Settings", "Language"), c.language);
+        ini.SetValue("Settings", "Units", "1");
+        ini.SetValue("Database", "Encryption", "2");
+        EXPECT_EQ(Hex(ini.ToBytes()), Hex(c.written));
+        EXPECT_EQ(Hex(IniFile(ini.ToBytes()).ToBytes()), Hex(c.written));
+    }
+
+    // Names and values end at a NUL, as they do for the Windows functions; in a UTF-16
+    // file bytes that are not UTF-8 are Windows-1252.
+    IniFile wide(kUtf16Mark + Wide("[A]\n"));
+    wide.SetValue(Bytes("A\0B"sv), "Key", Bytes("caf\xE9\0junk"sv));
+    EXPECT_EQ(Hex(wide.ToBytes()), Hex(kUtf16Mark + Wide("[A]\nKey=caf") + Bytes("\xE9\x00"sv) + Wide("\n")));
+    EXPECT_EQ(wide.Value("A", Bytes("Key\0Other"sv)), QByteArray("caf\xE9"));
 }
 
 class SettingsFileTest : public ::testing::Test
@@ -298,6 +392,143 @@ TEST_F(SettingsFileTest, TextsAreWrittenAsUtf8AndOldWindowsBytesStillRead)
     WriteAll(IniPath(), "[Database]\r\nOptional Path=C:\\J\xF6rg\\kyt.s3db\r\n[Settings]\r\nLanguage=Fran\xE7" "ais.xml\r\n");
     EXPECT_EQ(ReadRecord().DatabasePath, QStringLiteral("C:/Jörg/kyt.s3db"));
     EXPECT_EQ(ReadRecord().Language, QStringLiteral("Français.xml"));
+}
+
+TEST_F(SettingsFileTest, AUnicodeFileKeepsItsSettingsAndItsEncoding)
+{
+    WriteAll(IniPath(), kUtf16Mark
+                 + Wide("; saved by Notepad\r\n"
+                        "[Settings]\r\n"
+                        "Language=Deutsch.xml\r\n"
+                        "Units=0\r\n"
+                        "Resolution=0\r\n"
+                        "Volume=11\r\n"
+                        "[Database]\r\n"
+                        "Optional Path=C:\\Daten\\kyt.s3db\r\n"
+                        "Encryption=1\r\n"));
+    CKytSettings record;
+    CKytSettingsCtrl ctrl(IniPath(), &record);
+    EXPECT_EQ(record.Language, "Deutsch.xml");
+    EXPECT_FALSE(record.Units);
+    EXPECT_EQ(record.Resolution, 0);
+    EXPECT_EQ(record.DatabasePath, "C:/Daten/kyt.s3db");
+    EXPECT_EQ(record.Encryption, 1);
+
+    record.SetLanguage(QStringLiteral("Français.xml"));
+    record.SetSerialPort(QStringLiteral("COM3"));
+    ASSERT_TRUE(ctrl.Save());
+    EXPECT_EQ(Hex(ReadAll(IniPath())),
+              Hex(kUtf16Mark
+               + Wide("; saved by Notepad\r\n"
+                      "[Settings]\r\n"
+                      "Language=Fran")
+               + Bytes("\xE7\x00"sv)
+               + Wide("ais.xml\r\n"
+                      "Units=0\r\n"
+                      "Resolution=0\r\n"
+                      "Volume=11\r\n"
+                      "Sounds=1\r\n"
+                      "Graphics=0\r\n"
+                      "SerialPort=COM3\r\n"
+                      "Cooldown=0\r\n"
+                      "AstrandAutomatic=0\r\n"
+                      "[Database]\r\n"
+                      "Optional Path=C:/Daten/kyt.s3db\r\n"
+                      "Encryption=1\r\n"
+                      "[PreviousUser]\r\n"
+                      "ID=-1\r\n"
+                      "Protocol=-1\r\n"
+                      "[PreviousTraining]\r\n"
+                      "Mode=0\r\n")));
+    EXPECT_EQ(ReadRecord().Language, QStringLiteral("Français.xml"));
+}
+
+TEST_F(SettingsFileTest, NulBytesEndTheValueAndAreNotWrittenBack)
+{
+    WriteAll(IniPath(), Bytes("[Settings]\r\nUnits=0\r\nLanguage=English.xml"sv) + QByteArray(300, '\0'));
+    CKytSettings record;
+    CKytSettingsCtrl ctrl(IniPath(), &record);
+    EXPECT_EQ(record.Language, "English.xml");
+    EXPECT_FALSE(record.Units);
+    ASSERT_TRUE(ctrl.Save());
+    const QByteArray written = ReadAll(IniPath());
+    EXPECT_FALSE(written.contains('\0'));
+    EXPECT_TRUE(written.startsWith("[Settings]\r\nUnits=0\r\nLanguage=English.xml\r\nSounds=1\r\n")) << written.toStdString();
+}
+
+// The program's folder allows no new file, the file in it may be written: the write goes
+// in place; where the folder allows it, the file is replaced whole.
+TEST_F(SettingsFileTest, AFolderThatTakesNoNewFileGetsTheFileWrittenInPlace)
+{
+    WriteAll(IniPath(), "[Settings]\nResolution=0\n");
+    CKytSettings record;
+    CKytSettingsCtrl ctrl(IniPath(), &record);
+    std::vector<QString> messages;
+    ctrl.SetReporter([&](const QString &m) { messages.push_back(m); });
+    OrdinaryUser::SetMode(m_dir.Path(), OrdinaryUser::kFolderReadWrite);
+    OrdinaryUser::SetMode(IniPath(), OrdinaryUser::kReadWrite);
+
+    const ino_t first = Inode(IniPath());
+    record.Resolution = 2;
+    {
+        OrdinaryUser user;
+        EXPECT_TRUE(ctrl.Save());
+    }
+    const ino_t replaced = Inode(IniPath());
+    EXPECT_NE(replaced, first);
+    EXPECT_EQ(ReadRecord().Resolution, 2);
+
+    OrdinaryUser::SetMode(m_dir.Path(), OrdinaryUser::kFolderReadOnly);
+    record.Resolution = 0;
+    {
+        OrdinaryUser user;
+        EXPECT_TRUE(ctrl.Save());
+    }
+    EXPECT_EQ(Inode(IniPath()), replaced);
+    EXPECT_EQ(ReadRecord().Resolution, 0);
+    EXPECT_EQ(QDir(m_dir.Path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Settings.ini")});
+    EXPECT_TRUE(messages.empty());
+
+    // No room to write it in place: the old text goes back, and the message names the
+    // folder that takes no new file.
+    const QByteArray before = ReadAll(IniPath());
+    record.SetSerialPort(QString(200, QLatin1Char('x')));
+    {
+        OrdinaryUser user;
+        FileSizeLimit full(rlim_t(before.size()));
+        EXPECT_FALSE(ctrl.Save());
+    }
+    EXPECT_EQ(ReadAll(IniPath()), before);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("folder ") + QDir::toNativeSeparators(m_dir.Path())))
+        << messages[0].toStdString();
+
+    // The file itself read-only as well: refused, told once, untouched.
+    OrdinaryUser::SetMode(IniPath(), OrdinaryUser::kReadOnly);
+    {
+        OrdinaryUser user;
+        EXPECT_FALSE(ctrl.Save());
+    }
+    EXPECT_EQ(messages.size(), 2u);
+    EXPECT_EQ(ReadAll(IniPath()), before);
+
+    // No file at all in such a folder: the message names the folder. The program names
+    // its file without one, as the current folder's; the message gives the whole path.
+    const QString previousFolder = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(m_dir.Path()));
+    CKytSettings other;
+    CKytSettingsCtrl nothing(QStringLiteral("Other.ini"), &other);
+    nothing.SetReporter([&](const QString &m) { messages.push_back(m); });
+    {
+        OrdinaryUser user;
+        EXPECT_FALSE(nothing.Save());
+    }
+    QDir::setCurrent(previousFolder);
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_TRUE(messages[2].contains(QStringLiteral("folder ") + QDir::toNativeSeparators(m_dir.Path())))
+        << messages[2].toStdString();
+    EXPECT_TRUE(messages[2].contains(QDir::toNativeSeparators(m_dir.File("Other.ini")))) << messages[2].toStdString();
+    OrdinaryUser::SetMode(m_dir.Path(), OrdinaryUser::kFolderReadWrite);
 }
 
 TEST_F(SettingsFileTest, AFailedWriteIsReportedOnceAndLeavesTheOldFileWhole)

@@ -2,6 +2,7 @@
 // list and a refused language file, and the serial-port search on simulated ergometers.
 #include "ModalScript.h"
 #include "SimulatedErgometers.h"
+#include "support/OrdinaryUser.h"
 #include "support/RecordingMessageBoxes.h"
 #include "support/TempDir.h"
 
@@ -228,6 +229,43 @@ TEST_F(SettingsDialogTest, AFileThatIsNoLanguageFileIsRefusedAndTheOldTextsStay)
         f->reject();
     });
     EXPECT_FALSE(ctrl->ShowSettingsDialog());
+}
+
+TEST_F(SettingsDialogTest, ALanguageCutShortByNulBytesIsStillSelected)
+{
+    WriteAll(Ini(), QByteArray("[Settings]\r\nLanguage=English.xml") + QByteArray(40, '\0'));
+    auto ctrl = MakeCtrl();
+    WhenModal<TSettingsForm>([](TSettingsForm *f) {
+        EXPECT_EQ(f->LanguageComboBox->currentText(), "English.xml");
+        QTest::mouseClick(f->SaveButton, Qt::LeftButton);
+    });
+    EXPECT_TRUE(ctrl->ShowSettingsDialog());
+    EXPECT_EQ(IniValue("Settings", "Language"), QByteArray("English.xml"));
+    EXPECT_FALSE(ReadAll(Ini()).contains('\0'));
+}
+
+// SAVE writes the file and the take-over writes it again at once: a file that cannot be
+// written is told once.
+TEST_F(SettingsDialogTest, SaveOnAFileThatCannotBeWrittenTellsItOnce)
+{
+    const QByteArray before("[Settings]\nUnits=0\n");
+    WriteAll(Ini(), before);
+    OrdinaryUser::SetMode(m_dir.Path(), OrdinaryUser::kFolderReadWrite);
+    OrdinaryUser::SetMode(Ini(), OrdinaryUser::kReadOnly);
+    auto ctrl = MakeCtrl();
+    WhenModal<TSettingsForm>([](TSettingsForm *f) {
+        QTest::mouseClick(f->SISpeedButton, Qt::LeftButton);
+        QTest::mouseClick(f->SaveButton, Qt::LeftButton);
+    });
+    {
+        OrdinaryUser user;
+        EXPECT_TRUE(ctrl->ShowSettingsDialog());
+    }
+    EXPECT_TRUE(CKytSettings::Instance().Units);
+    ASSERT_EQ(m_boxes.shown.size(), 1u);
+    EXPECT_TRUE(m_boxes.shown[0].text.contains(Ini())) << m_boxes.shown[0].text.toStdString();
+    EXPECT_EQ(ReadAll(Ini()), before);
+    ctrl->DiscardWithoutSaving();
 }
 
 class SerialSearchTest : public SettingsDialogTest
