@@ -3,9 +3,11 @@
 #include "core/TestParams.h"
 #include "testengine/TestEnvironment.h"
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,18 @@ public:
     void SampleBike(TestParams::TestData &sample);
     uint32_t AverageHeartRate15() const;
     std::vector<TestParams::TestData> GetSamples() const { return m_samples; }
+
+    // The device has heard nothing from its ergometer for kBikeSilenceLimit.
+    bool IsBikeSilent() const;
+    // The newest protocol second whose sample holds a reading the ergometer gave, not one
+    // held over from an earlier answer; 0 before the first.
+    int32_t LastAnsweredSecond() const { return m_lastAnsweredSecond; }
+    // The newest sample was answered, or the ergometer has answered since.
+    bool IsAnswering() const;
+    // Ends the test at its last answered second, as a stop there would have: the later
+    // samples (held readings of a silent line) and the events they raised are dropped,
+    // and no further second is taken.
+    void StopAtLastAnswer();
 
 protected:
     Test(std::string portName, int32_t pedalRateReference, bool cooldown, const TestEnvironment &environment);
@@ -95,6 +109,7 @@ private:
     std::unique_ptr<Bike> MakeBike(bool mustConnect);
     bool Ended(TestStatus &status);
     void StepSecond();
+    std::optional<std::chrono::steady_clock::time_point> LastAnswer() const;
 
     TestEnvironment m_environment;
     std::vector<TestParams::TestData> m_samples;
@@ -114,6 +129,8 @@ private:
     bool m_finalPowerSent = false;
     bool m_minimumNotSignalled = true;
     int64_t m_lastRequestedWorkload = 0; // as asked, before a raise to the minimum
+    std::optional<std::chrono::steady_clock::time_point> m_lastAnswerSeen; // by the newest answered sample
+    int32_t m_lastAnsweredSecond = 0;
     const int32_t m_heartRateTolerance = 4;
 };
 

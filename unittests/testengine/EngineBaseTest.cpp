@@ -368,6 +368,75 @@ TEST_F(EngineBase, AverageHeartRateOfTheLast15Seconds)
     }
 }
 
+// One protocol second per second of time; the ergometer answers in the seconds it is told to.
+TEST_F(EngineBase, ASilentLineIsToldFromMissedRepliesAndTheTestStopsAtItsLastAnswer)
+{
+    using namespace std::chrono_literals;
+    rig.Ergo->Pulse = 128;
+    rig.Ergo->Rpm = 60;
+    rig.Ergo->LastAnswer = rig.Time->Now();
+    ScriptedTest test(rig.Environment());
+    ASSERT_TRUE(rig.Start(test));
+    const auto second = [&](bool answers) {
+        rig.Time->Advance(1s);
+        if (answers)
+            rig.Ergo->LastAnswer = rig.Time->Now();
+        return rig.Whole(test);
+    };
+    for (int s = 1; s <= 10; ++s)
+        second(true);
+    EXPECT_EQ(test.LastAnsweredSecond(), 10);
+    EXPECT_TRUE(test.IsAnswering());
+
+    // Four seconds without a reply: the readings are held, and nothing else changes.
+    for (int s = 11; s <= 14; ++s) {
+        second(false);
+        EXPECT_FALSE(test.IsBikeSilent()) << s;
+        EXPECT_FALSE(test.IsAnswering()) << s;
+    }
+    EXPECT_EQ(test.LastAnsweredSecond(), 10);
+    EXPECT_EQ(test.GetSamples().back(), (TestParams::TestData{14, 128, 0, 0, 60}));
+    // A reply after the newest sample: it is answering again before the next second.
+    rig.Time->Advance(500ms);
+    rig.Ergo->LastAnswer = rig.Time->Now();
+    EXPECT_TRUE(test.IsAnswering());
+    second(false); // the 15th, a second later: the reply is in it
+    EXPECT_EQ(test.LastAnsweredSecond(), 15);
+
+    // Gone: silent once five seconds have passed since the last reply.
+    for (int s = 16; s <= 18; ++s) {
+        second(false);
+        EXPECT_FALSE(test.IsBikeSilent()) << s;
+    }
+    rig.Time->Advance(999ms);
+    EXPECT_FALSE(test.IsBikeSilent());
+    rig.Time->Advance(1ms);
+    EXPECT_TRUE(test.IsBikeSilent());
+
+    test.StopAtLastAnswer();
+    const std::vector<TestParams::TestData> samples = test.GetSamples();
+    ASSERT_EQ(samples.size(), 16u) << "seconds 0 to 15";
+    EXPECT_EQ(samples.back().Second, 15);
+    // It reports as a stopped test, and takes no further second.
+    const TestStatus after = rig.Whole(test);
+    EXPECT_EQ(after.Code, TestEvent::Failed);
+    EXPECT_EQ(after.Data.Second, 15);
+    EXPECT_EQ(test.GetSamples().size(), 16u);
+}
+
+TEST_F(EngineBase, ADeviceThatDoesNotTellIsNeverSilent)
+{
+    ScriptedTest test(rig.Environment());
+    ASSERT_TRUE(rig.Start(test));
+    for (int s = 1; s <= 20; ++s) {
+        rig.Time->Advance(std::chrono::seconds(1));
+        rig.Whole(test);
+    }
+    EXPECT_FALSE(test.IsBikeSilent());
+    EXPECT_TRUE(test.IsAnswering());
+    EXPECT_EQ(test.LastAnsweredSecond(), 20);
+}
+
 TEST(PortNumber, TheDigitsAfterThePrefix)
 {
     const std::vector<std::pair<std::string, int32_t>> cases = {
