@@ -790,6 +790,17 @@ void CKytTestCtrl::EndSilent()
         m_workloadList.resize(size_t(std::max(0, lastAnswered)));
     if (m_resultSecond > lastAnswered)
         m_resultValue = 0;
+    // The page shows what is kept: the held seconds leave the chart, the clock goes back.
+    for (ChartSeries *series : {&m_form->RPMSeries(), &m_form->HRSeries(), &m_form->WorkloadSeries()}) {
+        std::vector<ChartPoint> kept;
+        for (const ChartPoint &point : series->Points())
+            if (point.X <= lastAnswered)
+                kept.push_back(point);
+        series->Clear();
+        for (const ChartPoint &point : kept)
+            series->AddXY(point.X, point.Y, point.Label, point.Colour);
+    }
+    m_form->TimeLabel()->setText(FormatTime(lastAnswered));
     m_endHeld = false;
     m_endPending = false;
     m_form->StopTimers();

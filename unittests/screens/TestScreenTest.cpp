@@ -577,6 +577,9 @@ TEST_F(SilentErgometer, FiveSecondsWithoutAnAnswerEndTheTestAtItsLastAnsweredSec
     ASSERT_NE(ctrl->Outcome(), nullptr);
     EXPECT_EQ(ctrl->Outcome()->Samples().back().Second, 25);
     EXPECT_EQ(ctrl->WorkloadList().size(), 25u);
+    // The page shows what was kept.
+    EXPECT_EQ(ctrl->Form()->TimeLabel()->text(), "00:25");
+    EXPECT_EQ(ctrl->Form()->HRSeries().Points().back().X, 25);
 }
 
 TEST_F(SilentErgometer, ASteadyHeartRateTakenFromHeldReadingsIsNotStored)
