@@ -535,6 +535,7 @@ void CKytTestCtrl::StartTest()
     m_endPending = false;
     m_endHeld = false;
     m_ergometerGone = false;
+    m_endNotice.clear();
     m_resultSecond = 0;
     m_workloadList.clear();
     m_running = true;
@@ -815,9 +816,8 @@ void CKytTestCtrl::EndSilent()
     m_form->SetInstruction(text);
     CKytConsoleLogger::Instance().WriteLine(
         QStringLiteral("The ergometer does not answer: test stopped at second %1").arg(lastAnswered));
-    Notify(text);
-    if (!m_form || m_leaving)
-        return;
+    // Said in the analysis question itself: a notice beside it would wait behind it.
+    m_endNotice = text;
     FinishTest(true);
 }
 
@@ -893,7 +893,8 @@ void CKytTestCtrl::FinishTest(bool success, bool offerAnalysis)
 
 void CKytTestCtrl::OfferAnalysis()
 {
-    const int answer = Ask(T("_AnalyseTest"));
+    const QString question = T("_AnalyseTest");
+    const int answer = Ask(m_endNotice.isEmpty() ? question : m_endNotice + QLatin1Char(' ') + question);
     if (!m_form || m_leaving)
         return;
     if (answer == TestPrompt::Ok) {

@@ -169,6 +169,7 @@ private:
     bool m_hrPresetDone = false;
     bool m_endHeld = false;     // an end reached on held readings waits for an answer
     bool m_ergometerGone = false; // the test ended on the ergometer's silence
+    QString m_endNotice;          // said with the analysis question
     int32_t m_heldCode = 0;
     int32_t m_heldValue = 0;
     int m_saveCount = 0;

@@ -230,9 +230,9 @@ TEST_F(TestScreenOnSimulator, AnErgometerUnpluggedMidTestEndsItAtItsLastAnswer)
     EXPECT_GE(took, 4.0);
     EXPECT_GE(secondsTicked, secondAtHangUp + 3) << "the clock ran on over held readings";
 
-    EXPECT_EQ(m_notices, QStringList{TextCtrl::Instance().GetText(QStringLiteral("TorvanControls"),
-                                                                 QStringLiteral("_NoAnswer"))});
-    EXPECT_EQ(m_asked, QStringList{T("_AnalyseTest")});
+    EXPECT_EQ(m_asked, QStringList{TextCtrl::Instance().GetText(QStringLiteral("TorvanControls"),
+                                                               QStringLiteral("_NoAnswer"))
+                                   + " " + T("_AnalyseTest")});
     ASSERT_EQ(Rows("Torvan551AstrandTests"), 1);
     const std::vector<TestParams::TestData> stored = StoredSamples(m_path, "Torvan551AstrandTests");
     ASSERT_GE(stored.size(), 6u);

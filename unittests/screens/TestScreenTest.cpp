@@ -8,7 +8,7 @@
 #include "testengine/CustomProtocol.h"
 #include "testengine/Test.h"
 #include "widgets/TImageButton.h"
-#include "widgets/TNotificationForm.h"
+#include "widgets/TPromptForm.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -513,6 +513,13 @@ QString NoAnswerText()
     return TextCtrl::Instance().GetText(QStringLiteral("TorvanControls"), QStringLiteral("_NoAnswer"));
 }
 
+// The analysis question after a silent end says why the test ended.
+QString NoAnswerQuestion()
+{
+    return NoAnswerText() + QLatin1Char(' ')
+           + TextCtrl::Instance().GetText(QStringLiteral("CKytTestCtrl"), QStringLiteral("_AnalyseTest"));
+}
+
 } // namespace
 
 // One second of the fake ergometer's time and the two ticks of that protocol second; the
@@ -566,11 +573,11 @@ TEST_F(SilentErgometer, FiveSecondsWithoutAnAnswerEndTheTestAtItsLastAnsweredSec
     ctrl->OnTick();
     EXPECT_FALSE(ctrl->IsRunning());
     EXPECT_TRUE(ctrl->Form()->TimersStopped());
-    EXPECT_EQ(m_notices, QStringList{NoAnswerText()});
     EXPECT_EQ(Instruction(*ctrl), NoAnswerText());
     EXPECT_EQ(ctrl->Form()->TestButton()->text(), T("_StartText"));
-    // Saved as a stop at second 25 is saved, and the analysis is offered.
-    EXPECT_EQ(m_asked, QStringList{T("_AnalyseTest")});
+    // Saved as a stop at second 25 is saved, and the analysis is offered with the reason.
+    EXPECT_EQ(m_asked, QStringList{NoAnswerQuestion()});
+    EXPECT_TRUE(m_notices.isEmpty());
     EXPECT_EQ(Rows("Torvan551AstrandTests"), 1);
     EXPECT_EQ(StoredSamples("Torvan551AstrandTests").size(), 26u) << "seconds 0 to 25";
     EXPECT_EQ(Scalar("SELECT AcceptedHr FROM Torvan551AstrandTests"), "0");
@@ -619,8 +626,10 @@ TEST_F(SilentErgometer, AnEndReachedOnHeldReadingsWaitsForTheNextAnswer)
         bool answersAgain;
         size_t samples;
         QString instruction;
+        QString question;
     };
-    for (const Case &c : {Case{true, 16, T("_TestSuccesfull")}, Case{false, 13, NoAnswerText()}}) {
+    for (const Case &c : {Case{true, 16, T("_TestSuccesfull"), T("_AnalyseTest")},
+                          Case{false, 13, NoAnswerText(), NoAnswerQuestion()}}) {
         SCOPED_TRACE(c.answersAgain ? "answers again" : "stays silent");
         TearDown();
         SetUp();
@@ -637,7 +646,7 @@ TEST_F(SilentErgometer, AnEndReachedOnHeldReadingsWaitsForTheNextAnswer)
         EXPECT_EQ(Instruction(*ctrl), c.instruction);
         EXPECT_EQ(Rows("Torvan551CustomTests"), 1);
         EXPECT_EQ(StoredSamples("Torvan551CustomTests").size(), c.samples);
-        EXPECT_EQ(m_asked, QStringList{T("_AnalyseTest")});
+        EXPECT_EQ(m_asked, QStringList{c.question});
     }
     CKytSettings::Instance().Cooldown = cooldown;
 }
@@ -659,8 +668,7 @@ TEST_F(SilentErgometer, GoneWhileTheStopQuestionIsOpenStopsAtTheLastAnswer)
     Seconds(*ctrl, 3, false);
     ctrl->ToggleTest();
     EXPECT_FALSE(ctrl->IsRunning());
-    EXPECT_EQ(m_asked, (QStringList{T("_PromptStopTest"), T("_AnalyseTest")}));
-    EXPECT_EQ(m_notices, QStringList{NoAnswerText()});
+    EXPECT_EQ(m_asked, (QStringList{T("_PromptStopTest"), NoAnswerQuestion()}));
     EXPECT_EQ(StoredSamples("Torvan551ManualTests").size(), 9u) << "seconds 0 to 8";
 }
 
@@ -676,10 +684,12 @@ TEST_F(SilentErgometer, ScreenshotsOfTheEnd)
         m_window.resize(size);
         m_person.LastName = QStringLiteral("Lindqvist");
         m_person.FirstName = QStringLiteral("Maria");
-        QString notice;
+        QString question;
         TestScreenSeams seams = Seams({});
-        seams.Notify = [&](const QString &text) { notice = text; };
-        seams.Ask = [](const QString &) { return 1; };
+        seams.Ask = [&](const QString &text) {
+            question = text;
+            return 1;
+        };
         auto ctrl = std::make_unique<CKytTestCtrl>(nullptr, &m_person, Astrand, m_settings, nullptr, std::move(seams));
         m_window.show();
         ctrl->Show();
@@ -695,14 +705,14 @@ TEST_F(SilentErgometer, ScreenshotsOfTheEnd)
         while (fade.elapsed() < 1500)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QImage page = m_window.grab().toImage();
-        // The notice as the application shows it, over the page's centre.
-        TNotificationForm *form = TNotificationForm::Notify(notice);
+        // The question as the application shows it, over the page's centre.
+        TPromptForm prompt(nullptr, 2);
+        prompt.ShowPrompt(question);
         fade.restart();
         while (fade.elapsed() < 800)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        const QImage shown = form->grab().toImage();
+        const QImage shown = prompt.grab().toImage();
         QPainter(&page).drawImage((page.width() - shown.width()) / 2, (page.height() - shown.height()) / 2, shown);
-        form->OkButtonClick();
         const QString file = QStringLiteral("%1/test-no-answer-%2x%3.png").arg(dir).arg(size.width()).arg(size.height());
         EXPECT_TRUE(page.save(file));
         m_window.hide();
