@@ -141,9 +141,14 @@ TEST_F(TrainerOnSimulator, AnErgometerThatFallsSilentEndsTrainingWithANotice)
     ASSERT_TRUE(ProcessUntil([&] { return ctrl->ElapsedSeconds() >= 3; }, 10s));
     sim.SetPersonality(ergosim::Personality::Silent);
     const auto silent = std::chrono::steady_clock::now();
+    EventLoopLatency latency;
     ASSERT_TRUE(ProcessUntil([&] { return !ctrl->IsRunning(); }, 10s));
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - silent).count();
-    std::printf("training ended %.1f s after the ergometer fell silent\n", took);
+    ProcessUntil([] { return false; }, 300ms);
+    latency.Stop();
+    std::printf("training ended %.1f s after the ergometer fell silent; worst event-loop latency %lld ms\n", took,
+                static_cast<long long>(latency.Worst()));
+    EXPECT_LT(latency.Worst(), 500) << "the page never waits for the port";
     EXPECT_LE(took, 6.0);
     EXPECT_GE(took, 4.0);
     EXPECT_EQ(m_notices, QStringList{T("TorvanControls", "_NoAnswer")});
