@@ -425,7 +425,9 @@ scenario_test_ergometer_gone() {
   shot 02-no-answer
   local samples
   for _ in $(seq $((step_seconds * 10))); do
-    samples=$(python3 -c 'import sqlite3, sys; r = sqlite3.connect(sys.argv[1]).execute("SELECT length(Data) / 20 FROM Torvan551ManualTests").fetchall(); print(r[0][0] if len(r) == 1 else len(r))' "$dir/db/kyt.s3db")
+    samples=$(python3 -c 'import sqlite3, sys
+r = sqlite3.connect(sys.argv[1]).execute("SELECT length(Data) / 20 FROM Torvan551ManualTests").fetchall()
+print(r[0][0] if len(r) == 1 else len(r))' "$dir/db/kyt.s3db")
     [ "$samples" != 0 ] && break
     sleep 0.1
   done

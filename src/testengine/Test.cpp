@@ -157,6 +157,7 @@ bool Test::IsAnswering() const
 void Test::StopAtLastAnswer()
 {
     m_stopRequested = true;
+    ForgetResultsAfter(m_lastAnsweredSecond);
     m_samples.resize(static_cast<size_t>(m_lastAnsweredSecond) + 1);
     m_runningSample = m_samples.back();
     m_status.Data = m_runningSample;

@@ -67,6 +67,9 @@ protected:
     virtual bool Step() = 0;
     // The final event, or code 0 for none.
     virtual TestParams::Message Result() = 0;
+    // Results the protocol took in the seconds after this one rest on held readings of a
+    // silent line: they are void.
+    virtual void ForgetResultsAfter(int32_t second) { (void)second; }
 
     void Queue(int32_t code, int32_t value) { m_events.push_back({code, value}); }
     // The protocol clock: the second that Step is handling, 0 before the first one.

@@ -713,8 +713,8 @@ TEST_F(SilentErgometer, ScreenshotsOfTheEnd)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         const QImage shown = prompt.grab().toImage();
         QPainter(&page).drawImage((page.width() - shown.width()) / 2, (page.height() - shown.height()) / 2, shown);
-        const QString file = QStringLiteral("%1/test-no-answer-%2x%3.png").arg(dir).arg(size.width()).arg(size.height());
-        EXPECT_TRUE(page.save(file));
+        const QString name = QStringLiteral("test-no-answer-%1x%2.png").arg(size.width()).arg(size.height());
+        EXPECT_TRUE(page.save(dir + QLatin1Char('/') + name));
         m_window.hide();
     }
     CKytSettings::Instance().Resolution = 1;
