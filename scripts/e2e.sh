@@ -115,7 +115,8 @@ ini_value() {
 }
 
 # A scenario's own program folder, simulator and database.
-#   setup <name> <resolution> [verbose]   (verbose: the simulator logs every command)
+#   setup <name> <resolution> [verbose] [control]
+#   (verbose: the simulator logs every command; control: sim_command drives it)
 setup() {
   scenario=$1
   dir="$artifacts/$scenario"
@@ -126,11 +127,17 @@ setup() {
   "$bin/seeddb" "$dir/db/kyt.s3db"
   printf '[Settings]\r\nSerialPort=COM1\r\nResolution=%s\r\n[Database]\r\nOptional Path=%s\r\n' \
     "$2" "$dir/db/kyt.s3db" > "$dir/app/Settings.ini"
-  local quiet=--quiet
+  local quiet=--quiet input=/dev/null
   [ "${3:-}" = verbose ] && quiet=""
-  "$bin/ergosim" --port-dir "$dir/ports" --port COM3 --personality v11 $quiet < /dev/null \
+  if [ "${4:-}" = control ]; then
+    input="$dir/ergosim.in"
+    mkfifo "$input"
+  fi
+  "$bin/ergosim" --port-dir "$dir/ports" --port COM3 --personality v11 $quiet < "$input" \
     > "$dir/ergosim.log" 2>&1 &
   pids+=($!)
+  # Held open for sim_command; the simulator's stdin opens with it.
+  [ "${4:-}" = control ] && exec 9> "$input"
   for _ in $(seq 50); do [ -L "$dir/ports/COM3" ] && break; sleep 0.1; done
   [ -L "$dir/ports/COM3" ] || fail "the simulator did not publish COM3"
   export TORVAN_PORT_DIR="$dir/ports"
@@ -419,11 +426,64 @@ scenario_close_in_questionnaire() {
   echo "e2e: $scenario passed"
 }
 
+# Scenario 7: the ergometer unplugged during a test. A manual test runs 10 s, then the
+# simulator drops the line: within 6 s the page says the ergometer does not answer, the
+# test is saved with the seconds up to its last answer only, and the analysis question
+# says why; Cancel leads back to the menu, and SIGTERM ends the program.
+scenario_test_ergometer_gone() {
+  setup test-ergometer-gone 1 "" control
+  start_app
+  wait_log "Main menu shown"
+  wait_log "Ergometer QX9 on COM3"
+  sleep 0.5
+  xdotool mousemove 270 412 click 1 # AEROBIC TEST
+  sleep 1.5
+  xdotool mousemove 980 483 click 1 # MANUAL
+  sleep 1.5
+  xdotool mousemove 700 170 click 1 # the person created last: the settings page
+  sleep 1.5
+  xdotool mousemove 1210 745 click 1 # proceed: the test page
+  sleep 3
+  xdotool mousemove 1120 714 click 1 # START
+  sleep 10
+  shot 01-test-10s
+  echo "hangup 0" >&9
+  local gone
+  gone=$(date +%s.%N)
+  wait_log "The ergometer does not answer"
+  local took
+  took=$(awk -v a="$gone" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }')
+  awk -v t="$took" 'BEGIN { exit !(t >= 4 && t <= 6.5) }' || fail "the test ended ${took}s after the line went silent"
+  echo "e2e: $scenario: the test ended ${took}s after the line went silent"
+  local last
+  last=$(grep -o 'test stopped at second [0-9]*' "$dir/app.log" | grep -o '[0-9]*$' | head -1)
+  sleep 1
+  shot 02-no-answer
+  local samples
+  for _ in $(seq $((step_seconds * 10))); do
+    samples=$(python3 -c 'import sqlite3, sys
+r = sqlite3.connect(sys.argv[1]).execute("SELECT length(Data) / 20 FROM Torvan551ManualTests").fetchall()
+print(r[0][0] if len(r) == 1 else len(r))' "$dir/db/kyt.s3db")
+    [ "$samples" != 0 ] && break
+    sleep 0.1
+  done
+  # Second 0 to the last answered one; about ten seconds had run when the line went.
+  [ "$samples" = $((last + 1)) ] || fail "the saved test holds $samples samples, its last answer was second $last"
+  [ "$last" -ge 6 ] && [ "$last" -le 12 ] || fail "the last answered second is $last, the line went at about 10"
+  xdotool mousemove 691 458 click 1 # Cancel: no analysis, the menu
+  sleep 2
+  shot 03-menu-again
+  terminate_app
+  exec 9>&-
+  echo "e2e: $scenario passed"
+}
+
 scenario_menu_settings_close
 scenario_close_picture
 scenario_close_in_questionnaire
 scenario_settings_units_language
 scenario_test_road
+scenario_test_ergometer_gone
 scenario_training 1 1280 800
 scenario_training 0 1024 768
 cleanup

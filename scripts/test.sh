@@ -5,7 +5,7 @@
 # ThreadSanitizer, and every fuzz target for a bounded time. Each step fails the whole on any finding.
 #   TORVAN_SKIP_SANITIZERS=1   only the normal build and tests
 #   TORVAN_FUZZ_SECONDS=n      time per fuzz target (default 20)
-#   TORVAN_E2E_SECONDS=n       time budget of the end-to-end runs (default 300)
+#   TORVAN_E2E_SECONDS=n       time budget of the end-to-end runs (default 480)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
@@ -23,7 +23,7 @@ retry=(--repeat until-pass:3)
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 "${retry[@]}"
 
 # The program end to end in a virtual display (screenshots kept in $build/e2e).
-timeout "${TORVAN_E2E_SECONDS:-300}" bash scripts/e2e.sh "$build"
+timeout "${TORVAN_E2E_SECONDS:-480}" bash scripts/e2e.sh "$build"
 
 if [ "${TORVAN_SKIP_SANITIZERS:-0}" = 1 ]; then
   exit 0

@@ -63,8 +63,10 @@ void TComThread::SendNextCommand()
 void TComThread::Poll()
 {
     int32_t rpm = 0, pulse = 0, power = 0, force = 0;
-    m_interface.ReadAll(rpm, pulse, power, force);
+    const bool answered = m_interface.ReadAll(rpm, pulse, power, force);
     m_data.SetValues(rpm, pulse, power, force);
+    if (answered)
+        m_data.NoteAnswer(Clock::now());
 }
 
 void TComThread::Execute(std::stop_token stop)

@@ -23,6 +23,8 @@ Torvan447E::Torvan447E(bool mustConnect, std::unique_ptr<TorvanInterface> protoc
             throw ETorvanConnectionFailed();
         return;
     }
+    // It has just answered the probe.
+    data.NoteAnswer(std::chrono::steady_clock::now());
     worker = std::make_unique<TComThread>(data, *deviceInterface);
     connected = true;
 }
@@ -32,6 +34,13 @@ Torvan447E::~Torvan447E()
     // The worker uses the protocol object and the data: it goes first.
     worker.reset();
     deviceInterface.reset();
+}
+
+std::optional<std::chrono::steady_clock::time_point> Torvan447E::LastAnswer() const
+{
+    if (!worker)
+        return std::nullopt;
+    return data.GetLastAnswer();
 }
 
 int32_t Torvan447E::GetStatus()

@@ -3,8 +3,10 @@
 #include "ergometer/Bike.h"
 #include "ergometer/TorvanData.h"
 
+#include <chrono>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 
 class TComThread;
@@ -49,6 +51,9 @@ public:
     TorvanInterface *GetInterface() override;
 
     bool HasWorker() const { return worker != nullptr; }
+    // When the ergometer last sent anything, on the steady clock (at first: when it
+    // answered the probe). None without a worker: nobody listens.
+    std::optional<std::chrono::steady_clock::time_point> LastAnswer() const;
 
     // A protocol object was built (a special-mode one included). The test
     // base's probe clears it for a special-mode device; only the owner's thread

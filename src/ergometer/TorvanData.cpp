@@ -39,6 +39,18 @@ void TorvanData::SetValues(int32_t rpm, int32_t pulse, int32_t power, int32_t fo
     m_force = force;
 }
 
+void TorvanData::NoteAnswer(TimePoint at)
+{
+    const std::lock_guard lock(m_section);
+    m_lastAnswer = at;
+}
+
+TorvanData::TimePoint TorvanData::GetLastAnswer() const
+{
+    const std::lock_guard lock(m_section);
+    return m_lastAnswer;
+}
+
 int32_t TorvanData::GetStatus() const
 {
     const std::lock_guard lock(m_section);

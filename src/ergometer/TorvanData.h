@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -37,6 +38,12 @@ public:
 
     void SetValues(int32_t rpm, int32_t pulse, int32_t power, int32_t force);
 
+    // When the ergometer last sent anything, on the steady clock; the readings above
+    // are held values from then on.
+    using TimePoint = std::chrono::steady_clock::time_point;
+    void NoteAnswer(TimePoint at);
+    TimePoint GetLastAnswer() const;
+
     int32_t GetStatus() const;
     int32_t GetPulse() const;
     int32_t GetPower() const;
@@ -51,4 +58,5 @@ private:
     int32_t m_power = 0;
     int32_t m_rpm = 0;
     int32_t m_force = 0;
+    TimePoint m_lastAnswer{};
 };

@@ -64,13 +64,15 @@ int32_t TorvanIntegerInterface::GetPulse()
     return ReadInteger("pulse\r", m_lastPulse, "Pulse ", true);
 }
 
-void TorvanIntegerInterface::ReadAll(int32_t &rpm, int32_t &pulse, int32_t &power, int32_t &force)
+bool TorvanIntegerInterface::ReadAll(int32_t &rpm, int32_t &pulse, int32_t &power, int32_t &force)
 {
     Purge();
-    ReadReply();
+    // A late reply to the previous poll still says the ergometer is there.
+    const bool late = !ReadReply().empty();
     Send("pedal\rpulse\rpower\rforce\r");
     m_lastReply = ReadReply();
     TakeReadings(m_lastReply, rpm, pulse, power, force);
+    return !Port() || late || !m_lastReply.empty();
 }
 
 void TorvanIntegerInterface::TakeReadings(const std::string &reply, int32_t &rpm, int32_t &pulse,

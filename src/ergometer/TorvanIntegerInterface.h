@@ -13,7 +13,7 @@ public:
     int32_t GetRpm() override;
     int32_t GetPower() override;
     int32_t GetPulse() override;
-    void ReadAll(int32_t &rpm, int32_t &pulse, int32_t &power, int32_t &force) override;
+    bool ReadAll(int32_t &rpm, int32_t &pulse, int32_t &power, int32_t &force) override;
     std::string GetIdentity() override;
 
     // The parse half of ReadAll, on a reply already read: no input or output.

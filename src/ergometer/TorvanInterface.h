@@ -30,7 +30,9 @@ public:
     virtual int32_t GetRpm() = 0;
     virtual int32_t GetPower() = 0;
     virtual int32_t GetPulse() = 0;
-    virtual void ReadAll(int32_t &rpm, int32_t &pulse, int32_t &power, int32_t &force) = 0;
+    // True when the ergometer sent anything back (without a port: always); readings it
+    // did not give keep their last values.
+    virtual bool ReadAll(int32_t &rpm, int32_t &pulse, int32_t &power, int32_t &force) = 0;
     // 3, 10, 11 or 20; no input or output, so any thread may ask.
     virtual int32_t GetVersion() const = 0;
     virtual std::string GetIdentity() = 0;

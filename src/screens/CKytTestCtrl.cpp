@@ -2,6 +2,7 @@
 
 #include "charts/ChartModel.h"
 #include "core/CKytCustomProtocol.h"
+#include "core/CKytConsoleLogger.h"
 #include "core/CKytPerson.h"
 #include "core/CKytSettings.h"
 #include "core/CKytTouchCtrl.h"
@@ -532,6 +533,10 @@ void CKytTestCtrl::StartTest()
     m_finished = false;
     m_finishedOk = false;
     m_endPending = false;
+    m_endHeld = false;
+    m_ergometerGone = false;
+    m_endNotice.clear();
+    m_resultSecond = 0;
     m_workloadList.clear();
     m_running = true;
     m_workload = int32_t(m_form->TakeWorkload());
@@ -609,8 +614,14 @@ void CKytTestCtrl::StartTest()
 
 void CKytTestCtrl::OnTick()
 {
-    if (!m_test || !m_form || m_leaving)
+    if (!m_test || !m_form || m_leaving || m_ergometerGone)
         return;
+    // An ergometer that is gone ends the test. An open question is answered first (STOP
+    // looks again); the seconds it lets pass are not kept anyway.
+    if (m_running && !m_finished && !m_inPrompt && m_test->IsBikeSilent()) {
+        EndSilent();
+        return;
+    }
     TestStatus status = m_test->TickHalfSecond();
     const bool completed = m_test->IsCompleted();
     // Read before the events: an end can delete the test.
@@ -643,7 +654,8 @@ void CKytTestCtrl::OnTick()
         if (!showAfterEvents)
             ShowValues(status, DisplayType());
     }
-    HandleEvent(status);
+    if (!HoldEndOnHeldReadings(status))
+        HandleEvent(status);
     m_status = status;
     if (plotted && showAfterEvents && m_form && !m_leaving)
         ShowValues(status, DisplayType());
@@ -692,8 +704,10 @@ void CKytTestCtrl::HandleEvent(TestStatus &status)
         break;
     case 7:
         m_form->SetInstruction(T("_TestSuccesfull"));
-        if (!m_test->IsCompleted())
+        if (!m_test->IsCompleted()) {
             m_resultValue = value;
+            m_resultSecond = status.Data.Second;
+        }
         FinishTest(true);
         break;
     case 8:
@@ -712,6 +726,7 @@ void CKytTestCtrl::HandleEvent(TestStatus &status)
     case 12: m_form->SetInstruction(T("_FinishAfter2nd")); break;
     case 13:
         m_resultValue = value;
+        m_resultSecond = status.Data.Second;
         m_form->SetInstruction(T("_CooldownStart"));
         break;
     case 14:
@@ -730,6 +745,81 @@ void CKytTestCtrl::HandleEvent(TestStatus &status)
     default:
         break;
     }
+}
+
+namespace {
+
+bool IsFinal(int32_t code)
+{
+    return code == 7 || code == 8 || code == 9 || code == 10 || code == 14;
+}
+
+} // namespace
+
+// An end reached while the ergometer is not answering may rest on held readings: it waits
+// until the ergometer answers again, or until its silence ends the test without it. True
+// while the end is held (the status then has nothing to handle).
+bool CKytTestCtrl::HoldEndOnHeldReadings(TestStatus &status)
+{
+    if (m_finished)
+        return false;
+    if (!m_test->IsAnswering()) {
+        if (IsFinal(status.Code) && !m_endHeld) {
+            m_endHeld = true;
+            m_heldCode = status.Code;
+            m_heldValue = status.Value;
+        }
+        return m_endHeld;
+    }
+    if (m_endHeld) {
+        m_endHeld = false;
+        status.Code = m_heldCode;
+        status.Value = m_heldValue;
+    }
+    return false;
+}
+
+// The ergometer has not answered for the silence limit: the test ends as a confirmed STOP
+// at its last answered second would have ended it. The seconds after it hold readings
+// the ergometer never gave; they are not kept, and nothing taken from them is.
+void CKytTestCtrl::EndSilent()
+{
+    const int32_t lastAnswered = m_test->LastAnsweredSecond();
+    m_test->StopAtLastAnswer();
+    m_ergometerGone = true;
+    // One workload per second from second 1, as the samples after the first.
+    if (m_workloadList.size() > size_t(std::max(0, lastAnswered)))
+        m_workloadList.resize(size_t(std::max(0, lastAnswered)));
+    if (m_resultSecond > lastAnswered)
+        m_resultValue = 0;
+    // The page shows what is kept: the held seconds leave the chart, the clock goes back.
+    for (ChartSeries *series : {&m_form->RPMSeries(), &m_form->HRSeries(), &m_form->WorkloadSeries()}) {
+        std::vector<ChartPoint> kept;
+        for (const ChartPoint &point : series->Points())
+            if (point.X <= lastAnswered)
+                kept.push_back(point);
+        series->Clear();
+        for (const ChartPoint &point : kept)
+            series->AddXY(point.X, point.Y, point.Label, point.Colour);
+    }
+    m_form->TimeLabel()->setText(FormatTime(lastAnswered));
+    m_endHeld = false;
+    m_endPending = false;
+    m_form->StopTimers();
+    m_running = false;
+    m_form->TestButton()->setText(T("_StartText"));
+    m_form->BackImage()->setVisible(true);
+    QString text;
+    try {
+        text = TextCtrl::Instance().GetText(QStringLiteral("TorvanControls"), QStringLiteral("_NoAnswer"));
+    } catch (const TextCtrl::EContextNotFound &) {
+    }
+    m_form->SetInstruction(text);
+    CKytConsoleLogger::Instance().WriteLine(
+        QStringLiteral("The ergometer does not answer: test stopped at second %1").arg(lastAnswered));
+    // Said in the analysis question itself: a notice beside it would wait behind it.
+    m_endNotice = text;
+    FinishTest(true);
 }
 
 void CKytTestCtrl::ShowValues(const TestStatus &status, int32_t displayType)
@@ -804,7 +894,8 @@ void CKytTestCtrl::FinishTest(bool success, bool offerAnalysis)
 
 void CKytTestCtrl::OfferAnalysis()
 {
-    const int answer = Ask(T("_AnalyseTest"));
+    const QString question = T("_AnalyseTest");
+    const int answer = Ask(m_endNotice.isEmpty() ? question : m_endNotice + QLatin1Char(' ') + question);
     if (!m_form || m_leaving)
         return;
     if (answer == TestPrompt::Ok) {
@@ -923,6 +1014,11 @@ void CKytTestCtrl::StopTest()
             m_endPending = false;
             FinishTest(m_endSuccess);
         }
+        return;
+    }
+    if (!m_finished && m_test && m_test->IsBikeSilent()) {
+        // Gone while the question was open: the seconds since its last answer are not kept.
+        EndSilent();
         return;
     }
     m_form->StopTimers();

@@ -127,6 +127,8 @@ private:
     void ShowValues(const TestStatus &status, int32_t displayType);
     void AddChartPoints(const TestStatus &status, int32_t displayType);
     void HandleEvent(TestStatus &status);
+    bool HoldEndOnHeldReadings(TestStatus &status);
+    void EndSilent();
     void SaveTest();
     void OfferAnalysis();
     void DeleteTests();
@@ -165,6 +167,11 @@ private:
     bool m_endSuccess = false;
     bool m_leaving = false;     // Home or Cancel: the page is going
     bool m_hrPresetDone = false;
+    bool m_endHeld = false;     // an end reached on held readings waits for an answer
+    bool m_ergometerGone = false; // the test ended on the ergometer's silence
+    QString m_endNotice;          // said with the analysis question
+    int32_t m_heldCode = 0;
+    int32_t m_heldValue = 0;
     int m_saveCount = 0;
 
     std::unique_ptr<Test> m_test;
@@ -180,6 +187,7 @@ private:
     int32_t m_workload = 0;
     int32_t m_keptWhoWorkload = 0;
     int32_t m_resultValue = 0;
+    int32_t m_resultSecond = 0; // the status second that gave the result value
     int32_t m_lastFutureSecond = -1;
     std::vector<int32_t> m_workloadList;
     TestStatus m_status;

@@ -68,6 +68,8 @@ CKytTrainerCtrl::CKytTrainerCtrl(CMainCtrl *mainCtrl, TrainerScreenSeams seams)
     }
     if (!m_seams.Clock)
         m_seams.Clock = CKytTimer::SteadyClock();
+    if (!m_seams.AnswerClock)
+        m_seams.AnswerClock = CKytTimer::SteadyClock();
     QWidget *owner = m_seams.Owner ? m_seams.Owner : (m_mainCtrl ? m_mainCtrl->MainWindow() : nullptr);
     m_form = new TTrainerForm(owner, this, m_seams.Clock);
     if (owner)
@@ -363,6 +365,26 @@ bool CKytTrainerCtrl::Stop()
     return true;
 }
 
+// The ergometer has not answered for the silence limit: training ends, as a confirmed STOP
+// ends it, and nothing more is sent to a line nobody listens on.
+void CKytTrainerCtrl::EndSilent()
+{
+    m_running = false;
+    m_form->StopTimers(); // safe from this tick of its own
+    m_form->StopButton()->hide();
+    m_form->TestButton()->setText(T("_StartCaption"));
+    m_form->TestButton()->show();
+    m_bike.reset();
+    m_form->ModeButton()->setEnabled(true);
+    CKytConsoleLogger::Instance().WriteLine(QStringLiteral("The ergometer does not answer: training stopped"));
+    QString text;
+    try {
+        text = TextCtrl::Instance().GetText(QStringLiteral("TorvanControls"), QStringLiteral("_NoAnswer"));
+    } catch (const std::exception &) {
+    }
+    Notify(text);
+}
+
 void CKytTrainerCtrl::Home()
 {
     if (m_starting || m_inPrompt || m_leaving)
@@ -389,6 +411,11 @@ void CKytTrainerCtrl::OnTrainerTimer()
 {
     if (!m_form || m_leaving || !m_running)
         return;
+    // An open question is answered first.
+    if (m_bike && !m_inPrompt && IsBikeSilent(*m_seams.Bikes, *m_bike, *m_seams.AnswerClock)) {
+        EndSilent();
+        return;
+    }
     m_halfTick = !m_halfTick;
     if (!m_halfTick)
         ++m_elapsed;

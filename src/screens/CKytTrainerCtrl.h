@@ -33,6 +33,8 @@ struct TrainerScreenSeams
     // screen's own.
     std::shared_ptr<BackgroundBikeSource> Prober;
     std::shared_ptr<CKytTimer::Clock> Clock = CKytTimer::SteadyClock();
+    // What a device's silence is measured on: the clock its answers are stamped on.
+    std::shared_ptr<CKytTimer::Clock> AnswerClock = CKytTimer::SteadyClock();
     // The parent of the page; null: the main controller's main window.
     QWidget *Owner = nullptr;
 };
@@ -91,6 +93,7 @@ private:
     void ShowElapsedTime();
     void SendTarget();
     void ReleaseBike();
+    void EndSilent();
     int32_t InterfaceVersion() const;
     QString T(const char *key) const;
     QString Text(const char *context, const char *key) const;

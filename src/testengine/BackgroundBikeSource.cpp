@@ -122,6 +122,11 @@ bool BackgroundBikeSource::IsSpecialMode(const Bike &bike) const
     return m_devices->IsSpecialMode(bike);
 }
 
+std::optional<std::chrono::steady_clock::time_point> BackgroundBikeSource::LastAnswer(const Bike &bike) const
+{
+    return m_devices->LastAnswer(bike);
+}
+
 void BackgroundBikeSource::Close(uint64_t opened)
 {
     if (opened != 0 && opened != m_opened)

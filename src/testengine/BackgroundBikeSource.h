@@ -41,6 +41,8 @@ public:
     std::unique_ptr<Bike> CreateBike(bool mustConnect, const std::string &portName) override;
     bool IsConnected(const Bike &bike) const override;
     bool IsSpecialMode(const Bike &bike) const override;
+    // Read from the device's own stamp: never waits for the worker or the port.
+    std::optional<std::chrono::steady_clock::time_point> LastAnswer(const Bike &bike) const override;
 
     // Frees the port: a device found and not taken goes at once, one being made goes when
     // it is done, and no probe starts any more (a must-connect call finds no device) until

@@ -6,10 +6,13 @@
 #include "ergometer/Bike.h"
 #include "testengine/WorkloadConversions.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr uint32_t kModeLimits[4] = {1400, 70, 200, 400};
 constexpr int32_t kLookAhead = 10; // seconds
+constexpr int32_t kCooldownSeconds = 60;
 
 } // namespace
 
@@ -153,7 +156,7 @@ bool CustomProtocol::Step()
             m_secondsInStep = 0;
         } else if (CKytSettings::Instance().Cooldown) {
             m_coolingDown = true;
-            m_cooldownEnd = s + 60;
+            m_cooldownEnd = s + kCooldownSeconds;
             SetCooldownWorkload(m_targetValue);
             const int32_t mean = static_cast<int32_t>(AverageHeartRate15());
             Queue(TestEvent::MinuteHeartRate, mean);
@@ -193,4 +196,14 @@ TestParams::Message CustomProtocol::Result()
         m_stoppedInCooldown = true;
     }
     return {TestEvent::Passed, static_cast<int32_t>(AverageHeartRate15())};
+}
+
+void CustomProtocol::ForgetResultsAfter(int32_t second)
+{
+    // Counted again over the kept seconds up to the cool-down's start, as they were counted.
+    const int32_t counted = m_cooldownEnd >= 0 ? std::min(second, m_cooldownEnd - kCooldownSeconds) : second;
+    m_energy = 0.0f;
+    for (const TestParams::TestData &sample : GetSamples())
+        if (sample.Second >= 1 && sample.Second <= counted)
+            AddEnergy(sample.Power);
 }

@@ -39,6 +39,7 @@ protected:
     bool Begin() override;
     bool Step() override;
     TestParams::Message Result() override;
+    void ForgetResultsAfter(int32_t second) override;
 
 private:
     void ApplyStepValue(uint32_t value);

@@ -71,3 +71,13 @@ TestParams::Message ManualTest::Result()
     // The stop is the only way a manual test ends.
     return {TestEvent::Passed, 0};
 }
+
+void ManualTest::ForgetResultsAfter(int32_t second)
+{
+    // Counted again over the kept seconds, in the order they were counted.
+    m_distance = 0.0f;
+    m_energy = 0.0f;
+    for (const TestParams::TestData &sample : GetSamples())
+        if (sample.Second >= 1 && sample.Second <= second)
+            AddDistanceAndEnergy(sample.PedalRate, sample.Power);
+}

@@ -31,6 +31,7 @@ protected:
     bool Begin() override;
     bool Step() override;
     TestParams::Message Result() override;
+    void ForgetResultsAfter(int32_t second) override;
 
 private:
     int32_t m_female = 0;

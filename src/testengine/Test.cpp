@@ -44,6 +44,8 @@ bool Test::Start()
     m_completed = false;
     m_stopRequested = false;
     m_finalPowerSent = false;
+    m_lastAnswerSeen = LastAnswer();
+    m_lastAnsweredSecond = m_runningSample.Second;
     return true;
 }
 
@@ -135,9 +137,42 @@ bool Test::Ended(TestStatus &status)
     return true;
 }
 
+std::optional<std::chrono::steady_clock::time_point> Test::LastAnswer() const
+{
+    if (!m_bike)
+        return std::nullopt;
+    return m_environment.Bikes->LastAnswer(*m_bike);
+}
+
+bool Test::IsBikeSilent() const
+{
+    return m_bike && ::IsBikeSilent(*m_environment.Bikes, *m_bike, *m_environment.Clock);
+}
+
+bool Test::IsAnswering() const
+{
+    return m_lastAnsweredSecond == m_runningSample.Second || LastAnswer() != m_lastAnswerSeen;
+}
+
+void Test::StopAtLastAnswer()
+{
+    m_stopRequested = true;
+    ForgetResultsAfter(m_lastAnsweredSecond);
+    m_samples.resize(static_cast<size_t>(m_lastAnsweredSecond) + 1);
+    m_runningSample = m_samples.back();
+    m_status.Data = m_runningSample;
+    m_events.clear();
+}
+
 void Test::StepSecond()
 {
     ++m_runningSample.Second;
+    // Asked before the reading: an answer newer than the last sample's is in this one.
+    const auto heard = LastAnswer();
+    if (!heard || heard != m_lastAnswerSeen) {
+        m_lastAnsweredSecond = m_runningSample.Second;
+        m_lastAnswerSeen = heard;
+    }
     SampleBike(m_runningSample);
     m_samples.push_back(m_runningSample);
     m_status.Data = m_runningSample;

@@ -3,9 +3,11 @@
 #include "core/TestParams.h"
 #include "testengine/TestEnvironment.h"
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,18 @@ public:
     uint32_t AverageHeartRate15() const;
     std::vector<TestParams::TestData> GetSamples() const { return m_samples; }
 
+    // The device has heard nothing from its ergometer for kBikeSilenceLimit.
+    bool IsBikeSilent() const;
+    // The newest protocol second whose sample holds a reading the ergometer gave, not one
+    // held over from an earlier answer; 0 before the first.
+    int32_t LastAnsweredSecond() const { return m_lastAnsweredSecond; }
+    // The newest sample was answered, or the ergometer has answered since.
+    bool IsAnswering() const;
+    // Ends the test at its last answered second, as a stop there would have: the later
+    // samples (held readings of a silent line) and the events they raised are dropped,
+    // and no further second is taken.
+    void StopAtLastAnswer();
+
 protected:
     Test(std::string portName, int32_t pedalRateReference, bool cooldown, const TestEnvironment &environment);
 
@@ -53,6 +67,9 @@ protected:
     virtual bool Step() = 0;
     // The final event, or code 0 for none.
     virtual TestParams::Message Result() = 0;
+    // Results the protocol took in the seconds after this one rest on held readings of a
+    // silent line: they are void.
+    virtual void ForgetResultsAfter(int32_t second) { (void)second; }
 
     void Queue(int32_t code, int32_t value) { m_events.push_back({code, value}); }
     // The protocol clock: the second that Step is handling, 0 before the first one.
@@ -95,6 +112,7 @@ private:
     std::unique_ptr<Bike> MakeBike(bool mustConnect);
     bool Ended(TestStatus &status);
     void StepSecond();
+    std::optional<std::chrono::steady_clock::time_point> LastAnswer() const;
 
     TestEnvironment m_environment;
     std::vector<TestParams::TestData> m_samples;
@@ -114,6 +132,8 @@ private:
     bool m_finalPowerSent = false;
     bool m_minimumNotSignalled = true;
     int64_t m_lastRequestedWorkload = 0; // as asked, before a raise to the minimum
+    std::optional<std::chrono::steady_clock::time_point> m_lastAnswerSeen; // by the newest answered sample
+    int32_t m_lastAnsweredSecond = 0;
     const int32_t m_heartRateTolerance = 4;
 };
 

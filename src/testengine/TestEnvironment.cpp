@@ -35,6 +35,11 @@ public:
         const auto *device = dynamic_cast<const Torvan447E *>(&bike);
         return device && device->specialMode;
     }
+    std::optional<std::chrono::steady_clock::time_point> LastAnswer(const Bike &bike) const override
+    {
+        const auto *device = dynamic_cast<const Torvan447E *>(&bike);
+        return device ? device->LastAnswer() : std::nullopt;
+    }
 };
 
 class CancelPrompt final : public TestPrompt
@@ -71,11 +76,17 @@ public:
 TestEnvironment &ProcessEnvironment()
 {
     static TestEnvironment environment{MakeFactoryBikeSource(), nullptr, nullptr,
-                                       std::make_shared<TerminalBeeper>()};
+                                       std::make_shared<TerminalBeeper>(), CKytTimer::SteadyClock()};
     return environment;
 }
 
 } // namespace
+
+bool IsBikeSilent(const BikeSource &source, const Bike &bike, CKytTimer::Clock &clock)
+{
+    const auto heard = source.LastAnswer(bike);
+    return heard && clock.Now() - *heard >= kBikeSilenceLimit;
+}
 
 std::shared_ptr<BikeSource> MakeFactoryBikeSource()
 {
@@ -103,5 +114,7 @@ TestEnvironment TestEnvironment::Completed() const
         result.ControlMode = std::make_shared<NoControlModeTool>();
     if (!result.Beep)
         result.Beep = std::make_shared<SilentBeeper>();
+    if (!result.Clock)
+        result.Clock = CKytTimer::SteadyClock();
     return result;
 }

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "core/CKytTimer.h"
+
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 class Bike;
@@ -19,7 +23,20 @@ public:
     // The device's own flags, read right after CreateBike.
     virtual bool IsConnected(const Bike &bike) const = 0;
     virtual bool IsSpecialMode(const Bike &bike) const = 0;
+    // When the device last heard its ergometer, on the steady clock; none when it does
+    // not tell (it is then never taken for silent).
+    virtual std::optional<std::chrono::steady_clock::time_point> LastAnswer(const Bike &) const
+    {
+        return std::nullopt;
+    }
 };
+
+// A device that missed a reply or two holds its last readings; one that has heard nothing
+// for this long is taken to be gone (unplugged, switched off).
+constexpr std::chrono::seconds kBikeSilenceLimit{5};
+// The device has heard nothing from its ergometer for kBikeSilenceLimit, by the clock its
+// answers are stamped on. Reads a stamp only: never waits for the device or its port.
+bool IsBikeSilent(const BikeSource &source, const Bike &bike, CKytTimer::Clock &clock);
 
 // The ergometer on the port, made through the device factory (on the calling thread).
 std::shared_ptr<BikeSource> MakeFactoryBikeSource();
@@ -59,10 +76,12 @@ struct TestEnvironment
     std::shared_ptr<TestPrompt> Prompt;
     std::shared_ptr<ControlModeTool> ControlMode;
     std::shared_ptr<Beeper> Beep;
+    // What a device's silence is measured on: the clock its answers are stamped on.
+    std::shared_ptr<CKytTimer::Clock> Clock;
 
     // What tests get when their maker passes nothing: the application installs the real
     // collaborators at start; until then devices come from the device factory, the prompt
-    // answers Cancel and the terminal bell beeps.
+    // answers Cancel, the terminal bell beeps and time is the steady clock's.
     static TestEnvironment Process();
     static void SetProcess(TestEnvironment environment);
 

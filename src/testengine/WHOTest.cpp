@@ -176,3 +176,11 @@ TestParams::Message WHOTest::Result()
     }
     return {TestEvent::Passed, value};
 }
+
+void WHOTest::ForgetResultsAfter(int32_t second)
+{
+    // A stage's heart rate is taken at its end, second 240, 480 and 720.
+    for (int stage = 0; stage < 3; ++stage)
+        if (240 * (stage + 1) > second)
+            m_stageHeartRates[stage] = 0;
+}

@@ -29,6 +29,7 @@ protected:
     bool Begin() override;
     bool Step() override;
     TestParams::Message Result() override;
+    void ForgetResultsAfter(int32_t second) override;
 
 private:
     void SetStageWorkload(int stage, int32_t workload);

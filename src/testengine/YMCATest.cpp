@@ -139,3 +139,11 @@ TestParams::Message YMCATest::Result()
         m_coolingDown = false;
     return {TestEvent::Passed, value};
 }
+
+void YMCATest::ForgetResultsAfter(int32_t second)
+{
+    // A stage's heart rate is taken at its end, second 180, 360 and 540.
+    for (int stage = 0; stage < 3; ++stage)
+        if (180 * (stage + 1) > second)
+            m_stageHeartRates[stage] = 0;
+}

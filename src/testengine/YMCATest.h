@@ -27,6 +27,7 @@ protected:
     bool Begin() override;
     bool Step() override;
     TestParams::Message Result() override;
+    void ForgetResultsAfter(int32_t second) override;
 
 private:
     uint32_t EndStage(int stage);

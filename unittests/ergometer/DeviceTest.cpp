@@ -129,6 +129,29 @@ TEST_F(DeviceObjectOnSimulator, GettersFollowTheDevice)
     EXPECT_EQ(bike->GetInterface()->GetVersion(), 10);
 }
 
+TEST_F(DeviceObjectOnSimulator, KnowsWhenTheErgometerLastAnswered)
+{
+    std::unique_ptr<Torvan447E> bike = Connect(Personality::V11);
+    ASSERT_NE(bike, nullptr);
+    sim->SetReadings({60, 128, 100, 10});
+    ASSERT_TRUE(Eventually([&] { return bike->GetPulse() == 128; }, 20s));
+    const auto fresh = [&] { return Clock::now() - *bike->LastAnswer() < 1s; };
+    EXPECT_TRUE(fresh());
+
+    // Silent: the readings hold, the last answer stays where it was.
+    sim->SetPersonality(Personality::Silent);
+    std::this_thread::sleep_for(1s); // a poll under way may still be answered
+    const auto last = bike->LastAnswer();
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(bike->LastAnswer(), last);
+    EXPECT_GE(Clock::now() - *last, 1500ms);
+    EXPECT_EQ(bike->GetPulse(), 128);
+    EXPECT_EQ(bike->GetRpm(), 60);
+
+    sim->SetPersonality(Personality::V11);
+    EXPECT_TRUE(Eventually(fresh, 5s));
+}
+
 TEST_F(DeviceObjectOnSimulator, SpecialModeDeviceGetsNoWorkerAndSendsNothing)
 {
     sim = &ergometers.Add("COM3", SimulatedErgometers::Config(Personality::Special));
@@ -137,6 +160,7 @@ TEST_F(DeviceObjectOnSimulator, SpecialModeDeviceGetsNoWorkerAndSendsNothing)
     EXPECT_TRUE(bike->connected);
     EXPECT_TRUE(bike->specialMode);
     EXPECT_FALSE(bike->HasWorker());
+    EXPECT_FALSE(bike->LastAnswer().has_value()) << "nobody listens";
     ASSERT_NE(bike->GetInterface(), nullptr);
     EXPECT_TRUE(bike->GetInterface()->IsSpecialMode());
 
@@ -168,6 +192,7 @@ TEST(DeviceObject, NothingOnThePort)
     EXPECT_FALSE(bike->connected);
     EXPECT_FALSE(bike->specialMode);
     EXPECT_FALSE(bike->HasWorker());
+    EXPECT_FALSE(bike->LastAnswer().has_value());
     EXPECT_EQ(bike->GetInterface(), nullptr);
     bike->SetPower(100);
     EXPECT_EQ(bike->GetPower(), 0);
@@ -257,10 +282,11 @@ public:
         : TorvanIntegerInterface(nullptr, false), m_polls(polls)
     {
     }
-    void ReadAll(int32_t &rpm, int32_t &pulse, int32_t &power, int32_t &force) override
+    bool ReadAll(int32_t &rpm, int32_t &pulse, int32_t &power, int32_t &force) override
     {
         ++m_polls;
         rpm = pulse = power = force = 0;
+        return false;
     }
     int32_t GetVersion() const override { return 11; }
 
@@ -274,7 +300,10 @@ TEST(DeviceObject, WorkerPausesWhenReadsFailAtOnce)
     {
         Torvan447E bike(true, std::make_unique<DeadLineInterface>(polls));
         ASSERT_TRUE(bike.HasWorker());
+        const auto answered = bike.LastAnswer();
+        ASSERT_TRUE(answered.has_value()) << "the probe's answer counts";
         std::this_thread::sleep_for(1s);
+        EXPECT_EQ(bike.LastAnswer(), answered) << "a poll that hears nothing is no answer";
     }
     EXPECT_GE(polls.load(), 1);
     EXPECT_LE(polls.load(), 10);

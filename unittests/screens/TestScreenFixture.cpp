@@ -58,8 +58,10 @@ TestScreenSeams TestScreenFixture::Seams(const std::vector<TestStatus> &script)
         return NextAnswer(m_answers, 1); // OK when none is left
     };
     seams.Notify = [this](const QString &text) { m_notices << text; };
-    if (!m_realDevices)
+    if (!m_realDevices) {
         seams.Environment.Bikes = std::make_shared<FakeBikeSource>(m_ergometer);
+        seams.Environment.Clock = m_answerClock;
+    }
     seams.Clock = m_clock;
     if (!m_useScript)
         return seams;

@@ -6,6 +6,7 @@
 #include "core/TestParams.h"
 #include "screens/CKytTestCtrl.h"
 #include "support/FakeBike.h"
+#include "support/SteppedClock.h"
 #include "support/TempDir.h"
 
 #include "SimulatedErgometers.h"
@@ -36,6 +37,10 @@ public:
     }
     bool IsConnected(const Bike &bike) const override { return static_cast<const FakeBike &>(bike).connected; }
     bool IsSpecialMode(const Bike &bike) const override { return static_cast<const FakeBike &>(bike).specialMode; }
+    std::optional<std::chrono::steady_clock::time_point> LastAnswer(const Bike &) const override
+    {
+        return m_ergometer->LastAnswer;
+    }
 
 private:
     std::shared_ptr<FakeErgometer> m_ergometer;
@@ -102,5 +107,7 @@ protected:
     bool m_useScript = false;
     bool m_realDevices = false; // the application's devices (the background prober) on the port
     std::shared_ptr<CKytTimer::Clock> m_clock = CKytTimer::SteadyClock();
+    // The clock of the fake ergometer's answers (m_ergometer->LastAnswer).
+    std::shared_ptr<SteppedClock> m_answerClock = std::make_shared<SteppedClock>();
     std::vector<TestStatus> m_script;
 };

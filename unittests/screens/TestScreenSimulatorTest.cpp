@@ -199,3 +199,44 @@ TEST_F(TestScreenOnSimulator, ASaveIntoAReadOnlyFileSaysItFailed)
     EXPECT_TRUE(m_asked.contains(T("_AnalyseTest")));
     EXPECT_EQ(Rows("Torvan551ManualTests"), 0);
 }
+
+// The issue as a supervisor meets it: an Astrand test, the ergometer unplugged a few
+// seconds in. Real time: the silence is the ergometer's.
+TEST_F(TestScreenOnSimulator, AnErgometerUnpluggedMidTestEndsItAtItsLastAnswer)
+{
+    ergosim::Simulator &sim = m_sims.Add("COM3");
+    sim.SetReadings(Pinned120());
+    m_clock = CKytTimer::SteadyClock();
+    m_answers = {1}; // the analysis: OK (no main controller: the page stays)
+    auto ctrl = Make(0);
+    ctrl->Show();
+    ASSERT_TRUE(ProcessUntil([&] { return ctrl->Form()->HeartRateLabel()->text() == "120"; }, 20s));
+    ctrl->StartTest();
+    ASSERT_TRUE(ctrl->IsRunning());
+    ASSERT_TRUE(ProcessUntil([&] { return ctrl->CurrentTest()->GetSamples().size() >= 6; }, 20s));
+    const int32_t secondAtHangUp = ctrl->CurrentTest()->GetSamples().back().Second;
+    sim.HangUp(0ms);
+    const auto gone = std::chrono::steady_clock::now();
+    int32_t secondsTicked = 0;
+    ASSERT_TRUE(ProcessUntil([&] {
+        if (ctrl->CurrentTest() && ctrl->IsRunning())
+            secondsTicked = ctrl->CurrentTest()->GetSamples().back().Second;
+        return !ctrl->IsRunning();
+    }, 10s));
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - gone).count();
+    std::printf("the test ended %.1f s after the line went silent, at second %d of the clock's %d\n", took,
+                int(ctrl->Outcome() ? ctrl->Outcome()->Samples().back().Second : -1), int(secondsTicked));
+    EXPECT_LE(took, 6.0);
+    EXPECT_GE(took, 4.0);
+    EXPECT_GE(secondsTicked, secondAtHangUp + 3) << "the clock ran on over held readings";
+
+    EXPECT_EQ(m_asked, QStringList{TextCtrl::Instance().GetText(QStringLiteral("TorvanControls"),
+                                                               QStringLiteral("_NoAnswer"))
+                                   + " " + T("_AnalyseTest")});
+    ASSERT_EQ(Rows("Torvan551AstrandTests"), 1);
+    const std::vector<TestParams::TestData> stored = StoredSamples(m_path, "Torvan551AstrandTests");
+    ASSERT_GE(stored.size(), 6u);
+    EXPECT_LE(stored.front().Second, secondAtHangUp + 1) << "newest first: no second after the last answer";
+    EXPECT_EQ(stored.size(), size_t(stored.front().Second) + 1);
+    EXPECT_EQ(Scalar("SELECT AcceptedHr FROM Torvan551AstrandTests"), "0");
+}

@@ -4,16 +4,19 @@
 #include "charts/ChartRenderer.h"
 #include "charts/ChartView.h"
 #include "core/CKytSettings.h"
+#include "core/TextCtrl.h"
 #include "datamanager/CKytBDataManager.h"
 #include "screens/TTestForm.h"
 #include "testengine/CustomProtocol.h"
 #include "testengine/Test.h"
 #include "widgets/TImageButton.h"
+#include "widgets/TPromptForm.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -584,4 +587,218 @@ TEST_F(TestScreenCtrl, TenSecondsAheadTheComingWorkloadGrowsWithEveryTick)
         EXPECT_GE(ahead, 10);
         EXPECT_LE(ahead, 12);
     }
+}
+
+namespace {
+
+QString NoAnswerText()
+{
+    return TextCtrl::Instance().GetText(QStringLiteral("TorvanControls"), QStringLiteral("_NoAnswer"));
+}
+
+// The analysis question after a silent end says why the test ended.
+QString NoAnswerQuestion()
+{
+    return NoAnswerText() + QLatin1Char(' ')
+           + TextCtrl::Instance().GetText(QStringLiteral("CKytTestCtrl"), QStringLiteral("_AnalyseTest"));
+}
+
+} // namespace
+
+// One second of the fake ergometer's time and the two ticks of that protocol second; the
+// ergometer answers in it or not.
+class SilentErgometer : public TestScreenFixture
+{
+protected:
+    void Second(CKytTestCtrl &ctrl, bool answers)
+    {
+        m_answerClock->Advance(std::chrono::seconds(1));
+        if (answers)
+            m_ergometer->LastAnswer = m_answerClock->Now();
+        ctrl.OnTick();
+        ctrl.OnTick();
+    }
+    void Seconds(CKytTestCtrl &ctrl, int count, bool answers)
+    {
+        for (int i = 0; i < count; ++i)
+            Second(ctrl, answers);
+    }
+    std::vector<TestParams::TestData> StoredSamples(const char *table) const
+    {
+        const int bytes = std::stoi(Scalar(std::string("SELECT length(Data) FROM ") + table));
+        return std::vector<TestParams::TestData>(size_t(bytes) / sizeof(TestParams::TestData));
+    }
+
+    void SetUp() override
+    {
+        TestScreenFixture::SetUp();
+        m_ergometer->Pulse = 128;
+        m_ergometer->Rpm = 60;
+        m_ergometer->LastAnswer = m_answerClock->Now();
+    }
+};
+
+TEST_F(SilentErgometer, FiveSecondsWithoutAnAnswerEndTheTestAtItsLastAnsweredSecond)
+{
+    m_answers = {1}; // the analysis: OK (no main controller: the page stays)
+    auto ctrl = Make(Astrand);
+    ctrl->StartTest();
+    Seconds(*ctrl, 10, true);
+    // A gap of four seconds changes nothing: the held readings are kept as measured.
+    Seconds(*ctrl, 4, false);
+    Seconds(*ctrl, 11, true); // the last answer in second 25
+    Seconds(*ctrl, 4, false);
+    EXPECT_TRUE(ctrl->IsRunning());
+    EXPECT_TRUE(m_notices.isEmpty());
+    EXPECT_EQ(ctrl->CurrentTest()->GetSamples().size(), 30u);
+
+    m_answerClock->Advance(std::chrono::seconds(1));
+    ctrl->OnTick();
+    EXPECT_FALSE(ctrl->IsRunning());
+    EXPECT_TRUE(ctrl->Form()->TimersStopped());
+    EXPECT_EQ(Instruction(*ctrl), NoAnswerText());
+    EXPECT_EQ(ctrl->Form()->TestButton()->text(), T("_StartText"));
+    // Saved as a stop at second 25 is saved, and the analysis is offered with the reason.
+    EXPECT_EQ(m_asked, QStringList{NoAnswerQuestion()});
+    EXPECT_TRUE(m_notices.isEmpty());
+    EXPECT_EQ(Rows("Torvan551AstrandTests"), 1);
+    EXPECT_EQ(StoredSamples("Torvan551AstrandTests").size(), 26u) << "seconds 0 to 25";
+    EXPECT_EQ(Scalar("SELECT AcceptedHr FROM Torvan551AstrandTests"), "0");
+    ASSERT_NE(ctrl->Outcome(), nullptr);
+    EXPECT_EQ(ctrl->Outcome()->Samples().back().Second, 25);
+    EXPECT_EQ(ctrl->WorkloadList().size(), 25u);
+    // The page shows what was kept.
+    EXPECT_EQ(ctrl->Form()->TimeLabel()->text(), "00:25");
+    EXPECT_EQ(ctrl->Form()->HRSeries().Points().back().X, 25);
+}
+
+TEST_F(SilentErgometer, ASteadyHeartRateTakenFromHeldReadingsIsNotStored)
+{
+    // The measuring part ends at 6:00 on a steady 128; the ergometer last answered at 5:57.
+    for (const bool silent : {false, true}) {
+        SCOPED_TRACE(silent ? "silent" : "answering");
+        TearDown();
+        SetUp();
+        m_settings.Cooldown = true;
+        m_answers = {1, 1}; // stop, analysis
+        auto ctrl = Make(Astrand);
+        ctrl->StartTest();
+        Seconds(*ctrl, 357, true);
+        Seconds(*ctrl, 6, !silent);
+        if (ctrl->IsRunning())
+            ctrl->ToggleTest(); // STOP in the cool-down
+        ASSERT_EQ(Rows("Torvan551AstrandTests"), 1);
+        if (silent) {
+            EXPECT_EQ(Scalar("SELECT AcceptedHr FROM Torvan551AstrandTests"), "0");
+            EXPECT_EQ(StoredSamples("Torvan551AstrandTests").size(), 358u);
+        } else {
+            EXPECT_EQ(Scalar("SELECT AcceptedHr FROM Torvan551AstrandTests"), "128");
+            EXPECT_EQ(StoredSamples("Torvan551AstrandTests").size(), 364u);
+        }
+    }
+}
+
+// A protocol of 15 s with no cool-down ends in its second 15, while the ergometer has not
+// answered since second 12: the end waits for it.
+TEST_F(SilentErgometer, AnEndReachedOnHeldReadingsWaitsForTheNextAnswer)
+{
+    const bool cooldown = CKytSettings::Instance().Cooldown;
+    CKytSettings::Instance().Cooldown = false;
+    struct Case
+    {
+        bool answersAgain;
+        size_t samples;
+        QString instruction;
+        QString question;
+    };
+    for (const Case &c : {Case{true, 16, T("_TestSuccesfull"), T("_AnalyseTest")},
+                          Case{false, 13, NoAnswerText(), NoAnswerQuestion()}}) {
+        SCOPED_TRACE(c.answersAgain ? "answers again" : "stays silent");
+        TearDown();
+        SetUp();
+        m_asked.clear();
+        m_answers = {1};
+        auto ctrl = Make(Custom);
+        ctrl->StartTest();
+        Seconds(*ctrl, 12, true);
+        Seconds(*ctrl, 3, false);
+        Second(*ctrl, false); // 4 s of silence: nothing yet
+        EXPECT_EQ(Rows("Torvan551CustomTests"), 0);
+        EXPECT_TRUE(m_asked.isEmpty());
+        Second(*ctrl, c.answersAgain);
+        EXPECT_EQ(Instruction(*ctrl), c.instruction);
+        EXPECT_EQ(Rows("Torvan551CustomTests"), 1);
+        EXPECT_EQ(StoredSamples("Torvan551CustomTests").size(), c.samples);
+        EXPECT_EQ(m_asked, QStringList{c.question});
+    }
+    CKytSettings::Instance().Cooldown = cooldown;
+}
+
+TEST_F(SilentErgometer, GoneWhileTheStopQuestionIsOpenStopsAtTheLastAnswer)
+{
+    std::unique_ptr<CKytTestCtrl> ctrl;
+    TestScreenSeams seams = Seams({});
+    seams.Ask = [&](const QString &text) {
+        m_asked << text;
+        // The question stays open over the rest of the silence; its ticks go on.
+        if (text == T("_PromptStopTest"))
+            Seconds(*ctrl, 3, false);
+        return 1;
+    };
+    ctrl = std::make_unique<CKytTestCtrl>(nullptr, &m_person, Manual, m_settings, nullptr, std::move(seams));
+    ctrl->StartTest();
+    Seconds(*ctrl, 8, true);
+    Seconds(*ctrl, 3, false);
+    ctrl->ToggleTest();
+    EXPECT_FALSE(ctrl->IsRunning());
+    EXPECT_EQ(m_asked, (QStringList{T("_PromptStopTest"), NoAnswerQuestion()}));
+    EXPECT_EQ(StoredSamples("Torvan551ManualTests").size(), 9u) << "seconds 0 to 8";
+}
+
+// Pictures of the page and the notice after the ergometer stopped answering, for a person
+// to look at; only when TORVAN_SHOTS_DIR names a folder.
+TEST_F(SilentErgometer, ScreenshotsOfTheEnd)
+{
+    const QString dir = qEnvironmentVariable("TORVAN_SHOTS_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "TORVAN_SHOTS_DIR not set";
+    for (const auto &[resolution, size] : {std::pair{1, QSize(1280, 800)}, std::pair{0, QSize(1024, 768)}}) {
+        CKytSettings::Instance().Resolution = resolution;
+        m_window.resize(size);
+        m_person.LastName = QStringLiteral("Lindqvist");
+        m_person.FirstName = QStringLiteral("Maria");
+        QString question;
+        TestScreenSeams seams = Seams({});
+        seams.Ask = [&](const QString &text) {
+            question = text;
+            return 1;
+        };
+        auto ctrl = std::make_unique<CKytTestCtrl>(nullptr, &m_person, Astrand, m_settings, nullptr, std::move(seams));
+        m_window.show();
+        ctrl->Show();
+        ctrl->StartTest();
+        for (int s = 1; s <= 25; ++s) {
+            m_ergometer->Pulse = 95 + s;
+            Second(*ctrl, true);
+        }
+        Seconds(*ctrl, 6, false);
+        ASSERT_FALSE(ctrl->IsRunning());
+        QElapsedTimer fade;
+        fade.start();
+        while (fade.elapsed() < 1500)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QImage page = m_window.grab().toImage();
+        // The question as the application shows it, over the page's centre.
+        TPromptForm prompt(nullptr, 2);
+        prompt.ShowPrompt(question);
+        fade.restart();
+        while (fade.elapsed() < 800)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        const QImage shown = prompt.grab().toImage();
+        QPainter(&page).drawImage((page.width() - shown.width()) / 2, (page.height() - shown.height()) / 2, shown);
+        const QString name = QStringLiteral("test-no-answer-%1x%2.png").arg(size.width()).arg(size.height());
+        EXPECT_TRUE(page.save(dir + QLatin1Char('/') + name));
+        m_window.hide();
+    }
+    CKytSettings::Instance().Resolution = 1;
 }

@@ -5,6 +5,7 @@
 #include "screens/CKytTrainerCtrl.h"
 #include "support/AnswersGiven.h"
 #include "support/FakeBike.h"
+#include "support/SteppedClock.h"
 
 #include <QString>
 #include <QStringList>
@@ -36,6 +37,10 @@ public:
     }
     bool IsConnected(const Bike &bike) const override { return static_cast<const FakeBike &>(bike).connected; }
     bool IsSpecialMode(const Bike &bike) const override { return static_cast<const FakeBike &>(bike).specialMode; }
+    std::optional<std::chrono::steady_clock::time_point> LastAnswer(const Bike &) const override
+    {
+        return m_ergometer->LastAnswer;
+    }
 
     Finds What = Finds::Ergometer;
     int Probes = 0;
@@ -74,6 +79,7 @@ protected:
         seams.Notify = [this](const QString &text) { m_notices << text; };
         seams.ChooseMode = [this] { return m_chosenMode; };
         seams.Bikes = m_source;
+        seams.AnswerClock = m_answerClock;
         return seams;
     }
 
@@ -104,6 +110,8 @@ protected:
     QWidget m_window;
     std::shared_ptr<FakeErgometer> m_ergometer = std::make_shared<FakeErgometer>();
     std::shared_ptr<TrainerBikeSource> m_source = std::make_shared<TrainerBikeSource>(m_ergometer);
+    // The clock of the fake ergometer's answers (m_ergometer->LastAnswer).
+    std::shared_ptr<SteppedClock> m_answerClock = std::make_shared<SteppedClock>();
     std::deque<int> m_answers; // OK when none left
     QStringList m_asked;
     QStringList m_notices;

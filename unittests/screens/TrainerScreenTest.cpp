@@ -407,3 +407,44 @@ TEST_F(TrainerScreen, ThroughTheMainControllerStartSavesTheModeAndHomeDeletesThe
     EXPECT_EQ(m_ergometer->Sent(), (Commands{{"kpm", 0}}));
     EXPECT_EQ(m_ergometer->LiveBikes, 0);
 }
+
+// Training on an ergometer that stops answering: a gap of four seconds changes nothing;
+// at five the screen says so, training stops and nothing more is sent.
+TEST_F(TrainerScreen, AnErgometerSilentForFiveSecondsEndsTrainingWithANotice)
+{
+    const auto second = [&](CKytTrainerCtrl &ctrl, bool answers) {
+        m_answerClock->Advance(std::chrono::seconds(1));
+        if (answers)
+            m_ergometer->LastAnswer = m_answerClock->Now();
+        Tick(ctrl, 2);
+    };
+    m_ergometer->LastAnswer = m_answerClock->Now();
+    auto ctrl = Make();
+    ctrl->Show();
+    SetTarget(*ctrl, 100);
+    ctrl->Form()->TestButtonClick();
+    ASSERT_TRUE(ctrl->IsRunning());
+    for (int s = 0; s < 4; ++s)
+        second(*ctrl, false);
+    second(*ctrl, true);
+    SetTarget(*ctrl, 120);
+    for (int s = 0; s < 4; ++s)
+        second(*ctrl, false);
+    EXPECT_TRUE(ctrl->IsRunning());
+    EXPECT_TRUE(m_notices.isEmpty());
+    EXPECT_EQ(ctrl->ElapsedSeconds(), 9u);
+
+    m_answerClock->Advance(std::chrono::seconds(1));
+    SetTarget(*ctrl, 140);
+    Tick(*ctrl);
+    EXPECT_FALSE(ctrl->IsRunning());
+    EXPECT_EQ(m_notices, QStringList{T("TorvanControls", "_NoAnswer")});
+    EXPECT_EQ(m_ergometer->Sent(), (Commands{{"power", 100}, {"power", 120}})) << "140 is never sent";
+    EXPECT_EQ(m_ergometer->LiveBikes, 0);
+    EXPECT_FALSE(ctrl->Form()->HasTrainerTimer());
+    EXPECT_TRUE(ctrl->Form()->TestButton()->isVisible());
+    EXPECT_FALSE(ctrl->Form()->StopButton()->isVisible());
+    EXPECT_TRUE(ctrl->Form()->ModeButton()->isEnabled());
+    EXPECT_EQ(ctrl->ElapsedSeconds(), 9u);
+    EXPECT_TRUE(m_asked.isEmpty());
+}

@@ -2,7 +2,12 @@
 // names a folder: the PNGs go there.
 #include "TrainerScreenFixture.h"
 
+#include "widgets/TNotificationForm.h"
+
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QPainter>
 
 #include <cmath>
 
@@ -55,5 +60,47 @@ TEST_F(TrainerShots, TheTrainingPageAtBothResolutions)
         }
         EXPECT_TRUE(m_window.grab().save(QDir(dir).filePath(QLatin1String(shot.Name) + "-running.png")));
         ctrl->Form()->StopButtonClick();
+    }
+}
+
+// The page and its notice after the ergometer stopped answering in training.
+TEST_F(TrainerShots, TheEndOfTrainingOnASilentErgometer)
+{
+    const QString dir = qEnvironmentVariable("TORVAN_SHOTS_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "TORVAN_SHOTS_DIR not set";
+    for (const auto &[resolution, size] : {std::pair{1, QSize(1280, 800)}, std::pair{0, QSize(1024, 768)}}) {
+        CKytSettings::Instance().Resolution = resolution;
+        CKytSettings::Instance().TrainingMode = 0;
+        m_window.resize(size);
+        m_notices.clear();
+        m_ergometer->LastAnswer = m_answerClock->Now();
+        auto ctrl = Make();
+        ctrl->Show();
+        SetTarget(*ctrl, 120);
+        ctrl->Form()->TestButtonClick();
+        ASSERT_TRUE(ctrl->IsRunning());
+        for (int t = 0; t < 60; ++t) {
+            m_ergometer->Pulse = int32_t(95 + 45 * (1 - std::exp(-t / 20.0)));
+            m_ergometer->Rpm = 60;
+            m_ergometer->Force = 42;
+            m_answerClock->Advance(std::chrono::seconds(1));
+            if (t < 54)
+                m_ergometer->LastAnswer = m_answerClock->Now();
+            Tick(*ctrl, 2);
+        }
+        ASSERT_FALSE(ctrl->IsRunning());
+        ASSERT_EQ(m_notices.size(), 1);
+        QImage page = m_window.grab().toImage();
+        TNotificationForm *form = TNotificationForm::Notify(m_notices.front());
+        QElapsedTimer fade;
+        fade.start();
+        while (fade.elapsed() < 800)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        const QImage shown = form->grab().toImage();
+        QPainter(&page).drawImage((page.width() - shown.width()) / 2, (page.height() - shown.height()) / 2, shown);
+        form->OkButtonClick();
+        EXPECT_TRUE(page.save(QDir(dir).filePath(
+            QStringLiteral("training-no-answer-%1x%2.png").arg(size.width()).arg(size.height()))));
     }
 }

@@ -55,6 +55,7 @@ protected:
         TrainerScreenSeams seams = Seams();
         seams.Bikes = nullptr;
         seams.Clock = std::move(clock);
+        seams.AnswerClock = CKytTimer::SteadyClock(); // the real device's stamps
         return std::make_unique<CKytTrainerCtrl>(nullptr, std::move(seams));
     }
 
@@ -123,4 +124,42 @@ TEST_F(TrainerOnSimulator, ASilentErgometerNeverHoldsThePageUp)
     EXPECT_FALSE(ctrl->IsRunning());
     EXPECT_EQ(m_notices, QStringList{T("CKytTrainerCtrl", "_NoErgometer")});
     EXPECT_TRUE(homeDone) << "home still leaves";
+}
+
+// An ergometer that falls silent in training: the page says so within six seconds, and
+// nothing more goes out.
+TEST_F(TrainerOnSimulator, AnErgometerThatFallsSilentEndsTrainingWithANotice)
+{
+    ergosim::Simulator &sim = m_sims.Add("COM3");
+    sim.SetReadings({.rpm = 60, .pulse = 120, .power = std::nullopt, .force = std::nullopt});
+    auto ctrl = MakeReal(CKytTimer::SteadyClock());
+    ctrl->Show();
+    ASSERT_TRUE(ProcessUntil([&] { return ctrl->Form()->HeartRateLabel()->text() == "120"; }, 20s));
+    SetTarget(*ctrl, 100);
+    ctrl->Form()->TestButtonClick();
+    ASSERT_TRUE(ctrl->IsRunning()) << m_notices.join('|').toStdString();
+    ASSERT_TRUE(sim.WaitForCommand([](const std::string &c) { return c == "power 100\r"; }, 5s));
+    ASSERT_TRUE(ProcessUntil([&] { return ctrl->ElapsedSeconds() >= 3; }, 10s));
+    sim.SetPersonality(ergosim::Personality::Silent);
+    const auto silent = std::chrono::steady_clock::now();
+    EventLoopLatency latency;
+    ASSERT_TRUE(ProcessUntil([&] { return !ctrl->IsRunning(); }, 10s));
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - silent).count();
+    ProcessUntil([] { return false; }, 300ms);
+    latency.Stop();
+    std::printf("training ended %.1f s after the ergometer fell silent; worst event-loop latency %lld ms\n", took,
+                static_cast<long long>(latency.Worst()));
+    EXPECT_LT(latency.Worst(), 500) << "the page never waits for the port";
+    EXPECT_LE(took, 6.0);
+    EXPECT_GE(took, 4.0);
+    EXPECT_EQ(m_notices, QStringList{T("TorvanControls", "_NoAnswer")});
+    EXPECT_EQ(ctrl->CurrentBike(), nullptr);
+    sim.ClearLog();
+    SetTarget(*ctrl, 140);
+    ProcessUntil([] { return false; }, 1500ms);
+    EXPECT_EQ(sim.Commands(), std::vector<std::string>{});
+    ctrl->Home();
+    ctrl.reset();
+    sim.SetPersonality(ergosim::Personality::V11);
+    EXPECT_TRUE(PortAnswers("COM3")) << "the port is free";
 }

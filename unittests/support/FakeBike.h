@@ -7,8 +7,10 @@
 #include "ergometer/ComPortConnection.h"
 #include "ergometer/TorvanInterface.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,9 @@ struct FakeErgometer
     int32_t Power = 0;
     int32_t Force = 0;
     int32_t Version = 10;    // 0: the device has no protocol object
+    // When it last answered, on the test's clock; none: its devices do not tell (the
+    // sources then report nothing, and nobody takes it for silent).
+    std::optional<std::chrono::steady_clock::time_point> LastAnswer;
     int Call = 0;            // stamped on every command
     int BikesMade = 0;
     int LiveBikes = 0;
@@ -58,12 +63,13 @@ public:
     int32_t GetRpm() override { return m_ergometer->Rpm; }
     int32_t GetPower() override { return m_ergometer->Power; }
     int32_t GetPulse() override { return m_ergometer->Pulse; }
-    void ReadAll(int32_t &rpm, int32_t &pulse, int32_t &power, int32_t &force) override
+    bool ReadAll(int32_t &rpm, int32_t &pulse, int32_t &power, int32_t &force) override
     {
         rpm = GetRpm();
         pulse = GetPulse();
         power = GetPower();
         force = GetForce();
+        return true;
     }
     int32_t GetVersion() const override { return m_ergometer->Version; }
     std::string GetIdentity() override { return "FAKE"; }

@@ -1,7 +1,12 @@
 #include "TestRig.h"
 
 #include "testengine/AstrandTest.h"
+#include "core/CKytCustomProtocol.h"
+#include "core/TestRecords.h"
+#include "testengine/CustomProtocol.h"
 #include "testengine/ManualTest.h"
+#include "testengine/WHOTest.h"
+#include "testengine/YMCATest.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -366,6 +371,172 @@ TEST_F(EngineBase, AverageHeartRateOfTheLast15Seconds)
         local.RunTo(test, c.second);
         EXPECT_EQ(test.AverageHeartRate15(), c.mean) << "at second " << c.second;
     }
+}
+
+// One protocol second per second of time; the ergometer answers in the seconds it is told to.
+TEST_F(EngineBase, ASilentLineIsToldFromMissedRepliesAndTheTestStopsAtItsLastAnswer)
+{
+    using namespace std::chrono_literals;
+    rig.Ergo->Pulse = 128;
+    rig.Ergo->Rpm = 60;
+    rig.Ergo->LastAnswer = rig.Time->Now();
+    ScriptedTest test(rig.Environment());
+    ASSERT_TRUE(rig.Start(test));
+    const auto second = [&](bool answers) {
+        rig.Time->Advance(1s);
+        if (answers)
+            rig.Ergo->LastAnswer = rig.Time->Now();
+        return rig.Whole(test);
+    };
+    for (int s = 1; s <= 10; ++s)
+        second(true);
+    EXPECT_EQ(test.LastAnsweredSecond(), 10);
+    EXPECT_TRUE(test.IsAnswering());
+
+    // Four seconds without a reply: the readings are held, and nothing else changes.
+    for (int s = 11; s <= 14; ++s) {
+        second(false);
+        EXPECT_FALSE(test.IsBikeSilent()) << s;
+        EXPECT_FALSE(test.IsAnswering()) << s;
+    }
+    EXPECT_EQ(test.LastAnsweredSecond(), 10);
+    EXPECT_EQ(test.GetSamples().back(), (TestParams::TestData{14, 128, 0, 0, 60}));
+    // A reply after the newest sample: it is answering again before the next second.
+    rig.Time->Advance(500ms);
+    rig.Ergo->LastAnswer = rig.Time->Now();
+    EXPECT_TRUE(test.IsAnswering());
+    second(false); // the 15th, a second later: the reply is in it
+    EXPECT_EQ(test.LastAnsweredSecond(), 15);
+
+    // Gone: silent once five seconds have passed since the last reply.
+    for (int s = 16; s <= 18; ++s) {
+        second(false);
+        EXPECT_FALSE(test.IsBikeSilent()) << s;
+    }
+    rig.Time->Advance(999ms);
+    EXPECT_FALSE(test.IsBikeSilent());
+    rig.Time->Advance(1ms);
+    EXPECT_TRUE(test.IsBikeSilent());
+
+    test.StopAtLastAnswer();
+    const std::vector<TestParams::TestData> samples = test.GetSamples();
+    ASSERT_EQ(samples.size(), 16u) << "seconds 0 to 15";
+    EXPECT_EQ(samples.back().Second, 15);
+    // It reports as a stopped test, and takes no further second.
+    const TestStatus after = rig.Whole(test);
+    EXPECT_EQ(after.Code, TestEvent::Failed);
+    EXPECT_EQ(after.Data.Second, 15);
+    EXPECT_EQ(test.GetSamples().size(), 16u);
+}
+
+// A stage's heart rate taken after the last answer rests on held readings: a stop at the
+// last answer drops it and keeps the stages before.
+TEST(StopAtLastAnswer, StageHeartRatesOfHeldSecondsAreVoid)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<std::unique_ptr<::Test>(TestRig &)> make;
+        std::function<uint32_t(::Test &, int16_t)> rate;
+        int32_t stageEnd;
+    };
+    const std::vector<Case> cases = {
+        {"YMCA", [](TestRig &rig) { return std::make_unique<YMCATest>("COM1", 60, 0, false, rig.Environment()); },
+         [](::Test &t, int16_t stage) { return dynamic_cast<YMCATest &>(t).GetStageHeartRate(stage); }, 180},
+        {"WHO",
+         [](TestRig &rig) { return std::make_unique<WHOTest>("COM1", 60, 0, 80, 40, 180, false, rig.Environment()); },
+         [](::Test &t, int16_t stage) { return dynamic_cast<WHOTest &>(t).GetStageHeartRate(stage); }, 240},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestRig rig;
+        rig.Ergo->Pulse = 100;
+        rig.Ergo->LastAnswer = rig.Time->Now();
+        std::unique_ptr<::Test> test = c.make(rig);
+        ASSERT_TRUE(rig.Start(*test));
+        // The second stage ends three seconds after the last answer.
+        const int32_t lastAnswer = 2 * c.stageEnd - 3;
+        for (int32_t s = 1; s <= 2 * c.stageEnd + 1; ++s) {
+            rig.Time->Advance(std::chrono::seconds(1));
+            if (s <= lastAnswer)
+                rig.Ergo->LastAnswer = rig.Time->Now();
+            rig.Whole(*test);
+        }
+        ASSERT_EQ(c.rate(*test, 2), 100u);
+        test->StopAtLastAnswer();
+        EXPECT_EQ(c.rate(*test, 1), 100u);
+        EXPECT_EQ(c.rate(*test, 2), 0u);
+        EXPECT_EQ(test->GetSamples().size(), size_t(lastAnswer) + 1);
+    }
+}
+
+// Energy and distance count every second: a stop at the last answer leaves what a test
+// run to that second counted, not the held seconds after it.
+TEST(StopAtLastAnswer, EnergyAndDistanceOfHeldSecondsAreNotCounted)
+{
+    CKytCustomProtocol protocol;
+    protocol.Mode = CKytCustomProtocol::PowerW;
+    protocol.Steps = {{20, 100}, {20, 150}};
+    CKytCustom record;
+    record.SetProtocol(&protocol);
+    struct Case
+    {
+        const char *name;
+        std::function<std::unique_ptr<::Test>(TestRig &)> make;
+        std::function<std::pair<float, float>(::Test &)> counted; // energy, distance
+    };
+    const std::vector<Case> cases = {
+        {"manual",
+         [](TestRig &rig) {
+             return std::make_unique<ManualTest>("COM1", 60, 0, 40, false, 0, 70.0f, rig.Environment());
+         },
+         [](::Test &t) {
+             auto &m = dynamic_cast<ManualTest &>(t);
+             return std::pair{m.GetEnergy(), m.GetDistance()};
+         }},
+        {"custom",
+         [&](TestRig &rig) { return std::make_unique<CustomProtocol>("COM1", 60, record, 70.0f, rig.Environment()); },
+         [](::Test &t) { return std::pair{dynamic_cast<CustomProtocol &>(t).GetEnergy(), 0.0f}; }},
+    };
+    constexpr int32_t lastAnswer = 30;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // silentFor: seconds after the last answer (held readings).
+        const auto run = [&](int32_t silentFor) {
+            TestRig rig;
+            rig.Ergo->LastAnswer = rig.Time->Now();
+            std::unique_ptr<::Test> test = c.make(rig);
+            EXPECT_TRUE(rig.Start(*test));
+            for (int32_t s = 1; s <= lastAnswer + silentFor; ++s) {
+                rig.Time->Advance(std::chrono::seconds(1));
+                if (s <= lastAnswer) {
+                    rig.Ergo->Power = 80 + s;
+                    rig.Ergo->Rpm = 50 + s;
+                    rig.Ergo->LastAnswer = rig.Time->Now();
+                }
+                rig.Whole(*test);
+            }
+            return test;
+        };
+        const std::unique_ptr<::Test> answered = run(0);
+        const std::unique_ptr<::Test> held = run(4);
+        EXPECT_GT(c.counted(*held).first, c.counted(*answered).first);
+        held->StopAtLastAnswer();
+        EXPECT_EQ(c.counted(*held), c.counted(*answered));
+    }
+}
+
+TEST_F(EngineBase, ADeviceThatDoesNotTellIsNeverSilent)
+{
+    ScriptedTest test(rig.Environment());
+    ASSERT_TRUE(rig.Start(test));
+    for (int s = 1; s <= 20; ++s) {
+        rig.Time->Advance(std::chrono::seconds(1));
+        rig.Whole(test);
+    }
+    EXPECT_FALSE(test.IsBikeSilent());
+    EXPECT_TRUE(test.IsAnswering());
+    EXPECT_EQ(test.LastAnsweredSecond(), 20);
 }
 
 TEST(PortNumber, TheDigitsAfterThePrefix)

@@ -41,6 +41,10 @@ public:
     }
     bool IsConnected(const Bike &bike) const override { return dynamic_cast<const FakeBike &>(bike).connected; }
     bool IsSpecialMode(const Bike &bike) const override { return dynamic_cast<const FakeBike &>(bike).specialMode; }
+    std::optional<std::chrono::steady_clock::time_point> LastAnswer(const Bike &) const override
+    {
+        return m_rig.Ergo->LastAnswer;
+    }
 
 private:
     TestRig &m_rig;
@@ -95,7 +99,7 @@ TestRig::TestRig() : Ergo(std::make_shared<FakeErgometer>())
 TestEnvironment TestRig::Environment()
 {
     return {std::make_shared<RigBikeSource>(*this), std::make_shared<RigPrompt>(*this),
-            std::make_shared<RigControlModeTool>(*this), std::make_shared<RigBeeper>(*this)};
+            std::make_shared<RigControlModeTool>(*this), std::make_shared<RigBeeper>(*this), Time};
 }
 
 bool TestRig::Start(Test &test)

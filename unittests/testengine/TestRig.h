@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/FakeBike.h"
+#include "support/SteppedClock.h"
 #include "testengine/Test.h"
 
 #include <deque>
@@ -32,6 +33,8 @@ public:
     TestEnvironment Environment();
 
     std::shared_ptr<FakeErgometer> Ergo;
+    // The clock of the ergometer's answers (Ergo->LastAnswer).
+    std::shared_ptr<SteppedClock> Time = std::make_shared<SteppedClock>();
     std::deque<Made> Script;          // outcomes of the next CreateBike calls, in order
     Made Default = Made::Connected;   // once the script is used up
     int32_t PromptAnswer = TestPrompt::Ok;
