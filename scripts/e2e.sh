@@ -149,6 +149,14 @@ start_app() {
   pids+=("$app")
 }
 
+# The program started and its menu shown, with the simulated ergometer found.
+start_at_menu() {
+  start_app
+  wait_log "Main menu shown"
+  wait_log "Ergometer QX9 on COM3"
+  sleep 0.5
+}
+
 # Scenario 1: start, the menu with the simulator's model, the settings dialog and its
 # cancel, then the system's close (SIGTERM), which writes Settings.ini with the port
 # the menu found.
@@ -197,10 +205,7 @@ scenario_menu_settings_close() {
 scenario_close_picture() {
   setup close-picture 1
   cp "$dir/app/Settings.ini" "$dir/Settings-before.ini"
-  start_app
-  wait_log "Main menu shown"
-  wait_log "Ergometer QX9 on COM3"
-  sleep 0.5
+  start_at_menu
   shot 01-menu
   # The close picture: 65 x 65 at the top right of the 1280 x 800 window.
   xdotool mousemove 1227 52 click 1
@@ -306,10 +311,7 @@ scenario_settings_units_language() {
   sed -e 's|<TrainingBitBtn>TRAINING</TrainingBitBtn>|<TrainingBitBtn>FIXTURE TRAINING</TrainingBitBtn>|' \
     -e 's|<FunctionLabel>Choose what to do</FunctionLabel>|<FunctionLabel>Fixture language: choose</FunctionLabel>|' \
     "$dir/app/Languages/English.xml" > "$dir/app/Languages/Fixture.xml"
-  start_app
-  wait_log "Main menu shown"
-  wait_log "Ergometer QX9 on COM3"
-  sleep 0.5
+  start_at_menu
   xdotool mousemove 1010 412 click 1
   # The dialog fills the 1280 x 800 screen.
   sleep 2
@@ -343,10 +345,7 @@ scenario_test_road() {
   setup test-road 1
   # Everything after the menu is reached by the places of the pages' controls at 1280 x 800.
   export TORVAN_REPORT_PDF="$dir/report.pdf"
-  start_app
-  wait_log "Main menu shown"
-  wait_log "Ergometer QX9 on COM3"
-  sleep 0.5
+  start_at_menu
   xdotool mousemove 270 412 click 1 # AEROBIC TEST
   sleep 1.5
   shot 01-protocols
@@ -394,10 +393,7 @@ scenario_test_road() {
 # few seconds and writes Settings.ini.
 scenario_close_in_questionnaire() {
   setup close-in-questionnaire 1
-  start_app
-  wait_log "Main menu shown"
-  wait_log "Ergometer QX9 on COM3"
-  sleep 0.5
+  start_at_menu
   xdotool mousemove 270 412 click 1 # AEROBIC TEST
   sleep 1.5
   xdotool mousemove 640 483 click 1 # PWC
@@ -432,10 +428,7 @@ scenario_close_in_questionnaire() {
 # says why; Cancel leads back to the menu, and SIGTERM ends the program.
 scenario_test_ergometer_gone() {
   setup test-ergometer-gone 1 "" control
-  start_app
-  wait_log "Main menu shown"
-  wait_log "Ergometer QX9 on COM3"
-  sleep 0.5
+  start_at_menu
   xdotool mousemove 270 412 click 1 # AEROBIC TEST
   sleep 1.5
   xdotool mousemove 980 483 click 1 # MANUAL
