@@ -19,10 +19,7 @@
 
 namespace {
 
-QFont Tahoma(int pixelHeight, bool bold = false)
-{
-    return UiFonts::Tahoma(pixelHeight, bold);
-}
+using UiFonts::Tahoma;
 
 struct TypeButton
 {
