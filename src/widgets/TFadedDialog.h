@@ -10,8 +10,9 @@ class QLabel;
 class TFadeThread;
 
 // The look and the closing of the faded dialogs: a borderless window of which only the
-// front panel shows, with a plain border (the window is masked to it); centred on the screen; fading in over a dimmed backdrop when shown and out
-// before it closes. Each object serves one showing.
+// front panel shows, with a plain border (the window is masked to it); centred on the
+// screen; fading in over a dimmed backdrop when shown and out before it closes. Each
+// object serves one showing.
 //
 // The result (ModalResult) is 0 while open; the first non-zero one given to done() wins,
 // also over clicks and keys that arrive during the fade-out. Escape and the window
