@@ -116,7 +116,8 @@ ini_value() {
 
 # A scenario's own program folder, simulator and database.
 #   setup <name> <resolution> [verbose] [control]
-#   (verbose: the simulator logs every command; control: sim_command drives it)
+#   (verbose: the simulator logs every command; control: the scenario writes simulator
+#   commands, one a line, to file descriptor 9)
 setup() {
   scenario=$1
   dir="$artifacts/$scenario"
@@ -136,7 +137,7 @@ setup() {
   "$bin/ergosim" --port-dir "$dir/ports" --port COM3 --personality v11 $quiet < "$input" \
     > "$dir/ergosim.log" 2>&1 &
   pids+=($!)
-  # Held open for sim_command; the simulator's stdin opens with it.
+  # Held open for the scenario's commands; the simulator's stdin opens with it.
   [ "${4:-}" = control ] && exec 9> "$input"
   for _ in $(seq 50); do [ -L "$dir/ports/COM3" ] && break; sleep 0.1; done
   [ -L "$dir/ports/COM3" ] || fail "the simulator did not publish COM3"

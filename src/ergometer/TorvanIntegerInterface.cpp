@@ -66,13 +66,9 @@ int32_t TorvanIntegerInterface::GetPulse()
 
 bool TorvanIntegerInterface::ReadAll(int32_t &rpm, int32_t &pulse, int32_t &power, int32_t &force)
 {
-    Purge();
-    // A late reply to the previous poll still says the ergometer is there.
-    const bool late = !ReadReply().empty();
-    Send("pedal\rpulse\rpower\rforce\r");
-    m_lastReply = ReadReply();
+    const bool answered = RequestReadings();
     TakeReadings(m_lastReply, rpm, pulse, power, force);
-    return !Port() || late || !m_lastReply.empty();
+    return answered;
 }
 
 void TorvanIntegerInterface::TakeReadings(const std::string &reply, int32_t &rpm, int32_t &pulse,

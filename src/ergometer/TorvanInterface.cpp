@@ -56,6 +56,16 @@ void TorvanInterface::Purge()
         m_port->Purge();
 }
 
+bool TorvanInterface::RequestReadings()
+{
+    Purge();
+    // A late reply to the previous poll still says the ergometer is there.
+    const bool late = !ReadReply().empty();
+    Send("pedal\rpulse\rpower\rforce\r");
+    m_lastReply = ReadReply();
+    return !m_port || late || !m_lastReply.empty();
+}
+
 void TorvanInterface::Trace(const std::string &line)
 {
     CKytConsoleLogger::Instance().WriteLine(std::string_view(line));

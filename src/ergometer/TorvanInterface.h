@@ -72,6 +72,9 @@ protected:
     bool Send(std::string_view text);
     std::string ReadReply();
     void Purge();
+    // The poll of ReadAll: drops what is waiting, asks for the four readings and keeps the
+    // reply in m_lastReply. True when anything came back (without a port: always).
+    bool RequestReadings();
     // Up to five "id\r" requests, stopping at the first non-empty reply.
     std::string IdentifyById();
     static void Trace(const std::string &line);

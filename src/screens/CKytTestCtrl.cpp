@@ -788,8 +788,8 @@ void CKytTestCtrl::EndSilent()
     m_test->StopAtLastAnswer();
     m_ergometerGone = true;
     // One workload per second from second 1, as the samples after the first.
-    if (m_workloadList.size() > size_t(std::max(0, lastAnswered)))
-        m_workloadList.resize(size_t(std::max(0, lastAnswered)));
+    if (m_workloadList.size() > size_t(lastAnswered))
+        m_workloadList.resize(size_t(lastAnswered));
     if (m_resultSecond > lastAnswered)
         m_resultValue = 0;
     // The page shows what is kept: the held seconds leave the chart, the clock goes back.
@@ -804,11 +804,7 @@ void CKytTestCtrl::EndSilent()
     }
     m_form->TimeLabel()->setText(FormatTime(lastAnswered));
     m_endHeld = false;
-    m_endPending = false;
-    m_form->StopTimers();
-    m_running = false;
-    m_form->TestButton()->setText(T("_StartText"));
-    m_form->BackImage()->setVisible(true);
+    EndRun();
     QString text;
     try {
         text = TextCtrl::Instance().GetText(QStringLiteral("TorvanControls"), QStringLiteral("_NoAnswer"));
@@ -1021,14 +1017,19 @@ void CKytTestCtrl::StopTest()
         EndSilent();
         return;
     }
+    EndRun();
+    // An end that was handled already (a failure) saves nothing more; else the samples so
+    // far are the test.
+    FinishTest(true);
+}
+
+void CKytTestCtrl::EndRun()
+{
     m_form->StopTimers();
     m_running = false;
     m_form->TestButton()->setText(T("_StartText"));
     m_form->BackImage()->setVisible(true);
     m_endPending = false;
-    // An end that was handled already (a failure) saves nothing more; else the samples so
-    // far are the test.
-    FinishTest(true);
 }
 
 void CKytTestCtrl::DeleteTests()

@@ -129,6 +129,8 @@ private:
     void HandleEvent(TestStatus &status);
     bool HoldEndOnHeldReadings(TestStatus &status);
     void EndSilent();
+    // The run is over (STOP confirmed, or the ergometer gone): the timers stop, START is back.
+    void EndRun();
     void SaveTest();
     void OfferAnalysis();
     void DeleteTests();

@@ -357,32 +357,30 @@ bool CKytTrainerCtrl::Stop()
     const int answer = Ask(Text("TrainerForm", "_CloseScreen"));
     if (!m_form || m_leaving || !m_running || answer != 1)
         return false;
+    EndTraining();
+    CKytConsoleLogger::Instance().WriteLine(QStringLiteral("Training stopped"));
+    return true;
+}
+
+void CKytTrainerCtrl::EndTraining()
+{
     m_running = false;
     m_form->TestButton()->setText(T("_StartCaption"));
     ReleaseBike();
     m_form->ModeButton()->setEnabled(true);
-    CKytConsoleLogger::Instance().WriteLine(QStringLiteral("Training stopped"));
-    return true;
 }
 
 // The ergometer has not answered for the silence limit: training ends, as a confirmed STOP
 // ends it, and nothing more is sent to a line nobody listens on.
 void CKytTrainerCtrl::EndSilent()
 {
-    m_running = false;
+    EndTraining();
+    // What the STOP button does after a confirmed stop.
     m_form->StopTimers(); // safe from this tick of its own
     m_form->StopButton()->hide();
-    m_form->TestButton()->setText(T("_StartCaption"));
     m_form->TestButton()->show();
-    m_bike.reset();
-    m_form->ModeButton()->setEnabled(true);
     CKytConsoleLogger::Instance().WriteLine(QStringLiteral("The ergometer does not answer: training stopped"));
-    QString text;
-    try {
-        text = TextCtrl::Instance().GetText(QStringLiteral("TorvanControls"), QStringLiteral("_NoAnswer"));
-    } catch (const std::exception &) {
-    }
-    Notify(text);
+    Notify(Text("TorvanControls", "_NoAnswer"));
 }
 
 void CKytTrainerCtrl::Home()

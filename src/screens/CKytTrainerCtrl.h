@@ -93,6 +93,8 @@ private:
     void ShowElapsedTime();
     void SendTarget();
     void ReleaseBike();
+    // A run ends (STOP confirmed, or the ergometer gone): no command, the port freed.
+    void EndTraining();
     void EndSilent();
     int32_t InterfaceVersion() const;
     QString T(const char *key) const;

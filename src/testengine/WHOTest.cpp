@@ -179,8 +179,13 @@ TestParams::Message WHOTest::Result()
 
 void WHOTest::ForgetResultsAfter(int32_t second)
 {
-    // A stage's heart rate is taken at its end, second 240, 480 and 720.
-    for (int stage = 0; stage < 3; ++stage)
-        if (240 * (stage + 1) > second)
-            m_stageHeartRates[stage] = 0;
+    // A stage's heart rate is taken at its end, second 240, 480 and 720, where the next
+    // stage's workload is set.
+    for (int stage = 0; stage < 3; ++stage) {
+        if (240 * (stage + 1) <= second)
+            continue;
+        m_stageHeartRates[stage] = 0;
+        if (stage + 1 < 3)
+            m_stageWorkloads[stage + 1] = 0;
+    }
 }

@@ -142,8 +142,13 @@ TestParams::Message YMCATest::Result()
 
 void YMCATest::ForgetResultsAfter(int32_t second)
 {
-    // A stage's heart rate is taken at its end, second 180, 360 and 540.
-    for (int stage = 0; stage < 3; ++stage)
-        if (180 * (stage + 1) > second)
-            m_stageHeartRates[stage] = 0;
+    // A stage's heart rate is taken at its end, second 180, 360 and 540, and the next
+    // stage's workload is chosen from it there.
+    for (int stage = 0; stage < 3; ++stage) {
+        if (180 * (stage + 1) <= second)
+            continue;
+        m_stageHeartRates[stage] = 0;
+        if (stage + 1 < 3)
+            m_stageWorkloads[stage + 1] = 0;
+    }
 }

@@ -429,23 +429,27 @@ TEST_F(EngineBase, ASilentLineIsToldFromMissedRepliesAndTheTestStopsAtItsLastAns
     EXPECT_EQ(test.GetSamples().size(), 16u);
 }
 
-// A stage's heart rate taken after the last answer rests on held readings: a stop at the
-// last answer drops it and keeps the stages before.
-TEST(StopAtLastAnswer, StageHeartRatesOfHeldSecondsAreVoid)
+// A stage's heart rate taken after the last answer rests on held readings, and so does the
+// next stage's workload chosen in that second: a stop at the last answer drops both and
+// keeps the stages before.
+TEST(StopAtLastAnswer, StageHeartRatesAndWorkloadsOfHeldSecondsAreVoid)
 {
     struct Case
     {
         const char *name;
         std::function<std::unique_ptr<::Test>(TestRig &)> make;
         std::function<uint32_t(::Test &, int16_t)> rate;
+        std::function<int64_t(::Test &, int16_t)> workload;
         int32_t stageEnd;
     };
     const std::vector<Case> cases = {
         {"YMCA", [](TestRig &rig) { return std::make_unique<YMCATest>("COM1", 60, 0, false, rig.Environment()); },
-         [](::Test &t, int16_t stage) { return dynamic_cast<YMCATest &>(t).GetStageHeartRate(stage); }, 180},
+         [](::Test &t, int16_t stage) { return dynamic_cast<YMCATest &>(t).GetStageHeartRate(stage); },
+         [](::Test &t, int16_t stage) { return int64_t(dynamic_cast<YMCATest &>(t).GetStageWorkload(stage)); }, 180},
         {"WHO",
          [](TestRig &rig) { return std::make_unique<WHOTest>("COM1", 60, 0, 80, 40, 180, false, rig.Environment()); },
-         [](::Test &t, int16_t stage) { return dynamic_cast<WHOTest &>(t).GetStageHeartRate(stage); }, 240},
+         [](::Test &t, int16_t stage) { return dynamic_cast<WHOTest &>(t).GetStageHeartRate(stage); },
+         [](::Test &t, int16_t stage) { return int64_t(dynamic_cast<WHOTest &>(t).GetStageWorkload(stage)); }, 240},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -463,9 +467,14 @@ TEST(StopAtLastAnswer, StageHeartRatesOfHeldSecondsAreVoid)
             rig.Whole(*test);
         }
         ASSERT_EQ(c.rate(*test, 2), 100u);
+        const int64_t secondWorkload = c.workload(*test, 2);
+        ASSERT_NE(secondWorkload, 0);
+        ASSERT_NE(c.workload(*test, 3), 0);
         test->StopAtLastAnswer();
         EXPECT_EQ(c.rate(*test, 1), 100u);
         EXPECT_EQ(c.rate(*test, 2), 0u);
+        EXPECT_EQ(c.workload(*test, 2), secondWorkload);
+        EXPECT_EQ(c.workload(*test, 3), 0) << "chosen when the second stage ended";
         EXPECT_EQ(test->GetSamples().size(), size_t(lastAnswer) + 1);
     }
 }
