@@ -74,10 +74,10 @@ double MaxLabelWidth(const ChartModel &chart, ChartAxisId axis, const std::vecto
 }
 
 // A range of zero span has one label, at its value, not the steps of the widened range.
-std::vector<double> AxisTicks(const ChartModel &chart, ChartAxisId id, const ChartRange &drawable, double pixels,
+std::vector<double> AxisTicks(const ChartModel &chart, ChartAxisId id, const ChartRange &set, double pixels,
                               double spacing)
 {
-    const ChartRange set = chart.Range(id);
+    const ChartRange drawable = ChartRenderer::Drawable(set);
     if (set.Min == set.Max && std::isfinite(set.Min))
         return {set.Min};
     return ChartRenderer::Ticks(drawable.Min, drawable.Max, chart.Axis(id).Increment(), pixels, spacing);
@@ -470,9 +470,13 @@ std::vector<ChartRenderer::MarkBox> ChartRenderer::MarkBoxes(const ChartModel &c
 ChartRenderer::Layout ChartRenderer::ComputeLayout(const ChartModel &chart, const QRectF &rect)
 {
     Layout layout;
-    layout.Bottom = Drawable(chart.Range(ChartAxisId::Bottom));
-    layout.Left = Drawable(chart.Range(ChartAxisId::Left));
-    layout.Right = Drawable(chart.Range(ChartAxisId::Right));
+    // Each range once: an automatic or growing one scans every point.
+    const ChartRange bottom = chart.Range(ChartAxisId::Bottom);
+    const ChartRange left = chart.Range(ChartAxisId::Left);
+    const ChartRange right = chart.Range(ChartAxisId::Right);
+    layout.Bottom = Drawable(bottom);
+    layout.Left = Drawable(left);
+    layout.Right = Drawable(right);
     layout.RightAxisShown = chart.UsesRightAxis() && AxisShown(chart, ChartAxisId::Right);
     const bool leftShown = AxisShown(chart, ChartAxisId::Left);
     const bool bottomShown = AxisShown(chart, ChartAxisId::Bottom);
@@ -505,8 +509,8 @@ ChartRenderer::Layout ChartRenderer::ComputeLayout(const ChartModel &chart, cons
             margin += titleH + 4;
         return margin;
     };
-    double leftMargin = vertical(ChartAxisId::Left, layout.Left, leftShown, layout.LeftTicks);
-    double rightMargin = vertical(ChartAxisId::Right, layout.Right, layout.RightAxisShown, layout.RightTicks);
+    double leftMargin = vertical(ChartAxisId::Left, left, leftShown, layout.LeftTicks);
+    double rightMargin = vertical(ChartAxisId::Right, right, layout.RightAxisShown, layout.RightTicks);
     const double widest = std::max({fm.horizontalAdvance(chart.AxisLabel(ChartAxisId::Bottom, layout.Bottom.Min)),
                                     fm.horizontalAdvance(chart.AxisLabel(ChartAxisId::Bottom, layout.Bottom.Max)),
                                     fm.horizontalAdvance(QStringLiteral("000"))});
@@ -519,7 +523,7 @@ ChartRenderer::Layout ChartRenderer::ComputeLayout(const ChartModel &chart, cons
     layout.Plot = QRectF(rect.left() + leftMargin, rect.top() + topMargin, plotW, plotH);
 
     if (bottomShown) {
-        layout.BottomTicks = AxisTicks(chart, ChartAxisId::Bottom, layout.Bottom, plotW, widest + 12);
+        layout.BottomTicks = AxisTicks(chart, ChartAxisId::Bottom, bottom, plotW, widest + 12);
     }
     return layout;
 }
