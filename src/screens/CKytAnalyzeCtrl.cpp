@@ -313,7 +313,8 @@ double CKytAnalyzeCtrl::WorkloadAxisValue(int32_t kind, int32_t mode, const Test
                                           double weightKg)
 {
     // The inverse of what the tests command: x 400 / 57 W a tenth of a litre of oxygen,
-    // x 4 / 57 W a ml/kg/min and kilogram.
+    // x 4 / 57 W a ml/kg/min and kilogram. The manual test commands its oxygen uptake as
+    // a braking force of the same x 400 / 57.
     const double watts = sample.Power;
     const double litres = watts * 57.0 / 4000.0;
     switch (kind) {
@@ -338,7 +339,7 @@ double CKytAnalyzeCtrl::WorkloadAxisValue(int32_t kind, int32_t mode, const Test
         case 2:
             return sample.Force;
         case 3:
-            return litres;
+            return sample.Force * 57.0 / 4000.0;
         default: // watts; a heart-rate test's target has no watts to convert
             return watts;
         }
