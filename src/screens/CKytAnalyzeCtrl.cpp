@@ -17,6 +17,7 @@
 #include "reports/ReportChartPicture.h"
 #include "reports/TestReportPrinter.h"
 #include "screens/CMainCtrl.h"
+#include "testengine/WorkloadConversions.h"
 #include "widgets/PageGeometry.h"
 #include "widgets/StoredText.h"
 #include "widgets/TorvanApplication.h"
@@ -312,11 +313,9 @@ QString CKytAnalyzeCtrl::OneDecimal(double value)
 double CKytAnalyzeCtrl::WorkloadAxisValue(int32_t kind, int32_t mode, const TestParams::TestData &sample,
                                           double weightKg)
 {
-    // The inverse of what the tests command: x 400 / 57 W a tenth of a litre of oxygen,
-    // x 4 / 57 W a ml/kg/min and kilogram. The manual test commands its oxygen uptake as
-    // a braking force of the same x 400 / 57.
+    // The inverse of what the tests command. The manual test commands its oxygen uptake
+    // as a braking force, with the factor of watts.
     const double watts = sample.Power;
-    const double litres = watts * 57.0 / 4000.0;
     switch (kind) {
     case 0: // Astrand and YMCA run in kpm/min
     case 1:
@@ -326,9 +325,9 @@ double CKytAnalyzeCtrl::WorkloadAxisValue(int32_t kind, int32_t mode, const Test
         case CKytCustomProtocol::ForceN:
             return sample.Force;
         case CKytCustomProtocol::OxygenTenthsLitre:
-            return litres;
+            return WattsToOxygenLitres(watts);
         case CKytCustomProtocol::OxygenMlPerKg:
-            return weightKg > 0 ? watts * 57.0 / (4.0 * weightKg) : std::numeric_limits<double>::quiet_NaN();
+            return weightKg > 0 ? WattsToOxygenPerKg(watts, weightKg) : std::numeric_limits<double>::quiet_NaN();
         default:
             return watts;
         }
@@ -339,7 +338,7 @@ double CKytAnalyzeCtrl::WorkloadAxisValue(int32_t kind, int32_t mode, const Test
         case 2:
             return sample.Force;
         case 3:
-            return sample.Force * 57.0 / 4000.0;
+            return WattsToOxygenLitres(sample.Force);
         default: // watts; a heart-rate test's target has no watts to convert
             return watts;
         }
