@@ -31,6 +31,7 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -41,6 +42,19 @@ const QString kFormContext = QStringLiteral("AnalyzeForm");
 ChartSeries &SeriesOf(ChartView *chart, const char *name)
 {
     return TAnalyzeForm::Series(chart, name);
+}
+
+// The seconds a time-axis label stands for. The chart layer writes its labels with a
+// point; the locale's separator is read too. None for no number or a negative one.
+std::optional<double> LabelSeconds(const QString &text)
+{
+    bool ok = false;
+    double v = QLocale::c().toDouble(text, &ok);
+    if (!ok)
+        v = QLocale().toDouble(text, &ok);
+    if (!ok || !std::isfinite(v) || v < 0)
+        return std::nullopt;
+    return v;
 }
 
 // Samples newest first, as stored tests hold them, whichever order they came in.
@@ -644,31 +658,20 @@ QString CKytAnalyzeCtrl::FormatAxisLabel(const ChartModel &chart, ChartAxisId ax
 
 QString CKytAnalyzeCtrl::MinutesSecondsLabel(const QString &text)
 {
-    bool ok = false;
-    double v = QLocale::c().toDouble(text, &ok);
-    if (!ok)
-        v = QLocale().toDouble(text, &ok);
-    if (!ok || !std::isfinite(v) || v < 0)
+    const std::optional<double> v = LabelSeconds(text);
+    if (!v)
         return {};
-    const long long seconds = std::llround(v);
+    const long long seconds = std::llround(*v);
     return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
 QString CKytAnalyzeCtrl::MinutesLabel(const QString &text)
 {
-    if (text.isEmpty())
+    const std::optional<double> v = LabelSeconds(text);
+    if (!v)
         return {};
-    // The chart layer writes its labels with a point; the locale's separator is read too.
-    bool ok = false;
-    double v = QLocale::c().toDouble(text, &ok);
-    if (!ok)
-        v = QLocale().toDouble(text, &ok);
-    if (!ok || !std::isfinite(v))
-        v = -1;
-    if (v < 0)
-        return {};
-    int64_t minutes = int64_t(v / 60);
-    if (v - 60.0 * double(minutes) == 60.0)
+    int64_t minutes = int64_t(*v / 60);
+    if (*v - 60.0 * double(minutes) == 60.0)
         ++minutes;
     return QString::number(minutes);
 }
