@@ -25,6 +25,9 @@ void ChartFrame(benchmark::State &state, bool window)
     chart.RightAxis().SetMinMax(0, 1600);
     chart.RightAxis().SetIncrement(100);
     chart.RightAxis().SetGrid(false);
+    // As on the test page: the vertical axes widen to hold what they draw.
+    chart.LeftAxis().SetGrowToFit(true);
+    chart.RightAxis().SetGrowToFit(true);
     chart.BottomAxis().SetIncrement(60);
     chart.SetOnGetAxisLabel([](ChartAxisId axis, double value, const QString &text) {
         if (axis != ChartAxisId::Bottom)

@@ -114,6 +114,20 @@ void ChartSeries::Changed()
     m_owner->NotifyChanged();
 }
 
+void ChartSeries::Extend(const ChartPoint &point)
+{
+    if (!std::isfinite(point.Y))
+        return;
+    const auto take = [](std::optional<ChartRange> &extent, double v) {
+        if (!extent)
+            extent = ChartRange{v, v};
+        extent->Min = std::min(extent->Min, v);
+        extent->Max = std::max(extent->Max, v);
+    };
+    take(m_xExtent, point.X);
+    take(m_yExtent, point.Y);
+}
+
 void ChartSeries::SetTitle(const QString &title)
 {
     m_title = title;
@@ -200,6 +214,7 @@ int ChartSeries::AddXY(double x, double y, const QString &label, const QColor &c
         index = static_cast<int>(at - m_points.begin());
         m_points.insert(at, ChartPoint{x, y, label, colour});
     }
+    Extend(m_points[static_cast<size_t>(index)]);
     Changed();
     return index;
 }
@@ -207,6 +222,8 @@ int ChartSeries::AddXY(double x, double y, const QString &label, const QColor &c
 void ChartSeries::Clear()
 {
     m_points.clear();
+    m_xExtent.reset();
+    m_yExtent.reset();
     Changed();
 }
 
@@ -263,6 +280,10 @@ void ChartSeries::CheckDataSource()
             }
         }
     }
+    m_xExtent.reset();
+    m_yExtent.reset();
+    for (const ChartPoint &p : m_points)
+        Extend(p);
     Changed();
 }
 
@@ -377,22 +398,18 @@ QString ChartModel::AxisLabel(ChartAxisId axis, double value) const
 std::optional<ChartRange> ChartModel::DataRange(ChartAxisId axis) const
 {
     std::optional<ChartRange> range;
-    const auto take = [&range](double v) {
-        if (!range)
-            range = ChartRange{v, v};
-        range->Min = std::min(range->Min, v);
-        range->Max = std::max(range->Max, v);
-    };
     for (const auto &series : m_series) {
         if (!series->Active())
             continue;
         if (axis != ChartAxisId::Bottom && series->VerticalAxis() != axis)
             continue;
-        for (const ChartPoint &p : series->Points()) {
-            if (!std::isfinite(p.Y))
-                continue;
-            take(axis == ChartAxisId::Bottom ? p.X : p.Y);
-        }
+        const std::optional<ChartRange> &extent = axis == ChartAxisId::Bottom ? series->XExtent() : series->YExtent();
+        if (!extent)
+            continue;
+        if (!range)
+            range = extent;
+        range->Min = std::min(range->Min, extent->Min);
+        range->Max = std::max(range->Max, extent->Max);
     }
     return range;
 }

@@ -162,6 +162,10 @@ public:
     void Clear();
     const std::vector<ChartPoint> &Points() const { return m_points; }
     int Count() const { return static_cast<int>(m_points.size()); }
+    // The x and the y extent of the points whose y is finite, if any. Kept as points come
+    // and go: the ranges that follow the data are asked for at every paint.
+    const std::optional<ChartRange> &XExtent() const { return m_xExtent; }
+    const std::optional<ChartRange> &YExtent() const { return m_yExtent; }
     // The point's own colour, or the series' colour.
     QColor PointColour(int index) const;
     // The label after the mark-text handler.
@@ -183,6 +187,7 @@ public:
 
 private:
     void Changed();
+    void Extend(const ChartPoint &point);
 
     ChartModel *m_owner;
     QString m_name;
@@ -200,6 +205,7 @@ private:
     int m_pointSize = 4;
     QColor m_pointFill;
     std::vector<ChartPoint> m_points;
+    std::optional<ChartRange> m_xExtent, m_yExtent;
     std::weak_ptr<const ChartSeries> m_source;
     int m_period = 0;
 };

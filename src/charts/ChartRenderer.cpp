@@ -74,10 +74,10 @@ double MaxLabelWidth(const ChartModel &chart, ChartAxisId axis, const std::vecto
 }
 
 // A range of zero span has one label, at its value, not the steps of the widened range.
-std::vector<double> AxisTicks(const ChartModel &chart, ChartAxisId id, const ChartRange &drawable, double pixels,
+std::vector<double> AxisTicks(const ChartModel &chart, ChartAxisId id, const ChartRange &set, double pixels,
                               double spacing)
 {
-    const ChartRange set = chart.Range(id);
+    const ChartRange drawable = ChartRenderer::Drawable(set);
     if (set.Min == set.Max && std::isfinite(set.Min))
         return {set.Min};
     return ChartRenderer::Ticks(drawable.Min, drawable.Max, chart.Axis(id).Increment(), pixels, spacing);
@@ -301,6 +301,65 @@ void PaintMarks(const std::vector<ChartRenderer::MarkBox> &marks, QPainter &pain
     }
 }
 
+// The point labels placed for a layout already computed (Paint has one at hand).
+std::vector<ChartRenderer::MarkBox> PlaceMarks(const ChartModel &chart, const ChartRenderer::Layout &layout,
+                                               const QRectF &rect, const QFontMetricsF &fm)
+{
+    using MarkBox = ChartRenderer::MarkBox;
+    std::vector<MarkBox> marks;
+    const QRectF shown = layout.Plot.adjusted(-0.5, -0.5, 0.5, 0.5);
+    constexpr double kGap = 8; // between a point and its label
+    constexpr int kTries = 6;
+    for (const auto &series : chart.Series()) {
+        if (!series->Active() || !series->MarksVisible() || series->Count() == 0)
+            continue;
+        const auto [first, last] = series->VisibleIndices(layout.Bottom.Min, layout.Bottom.Max);
+        const std::vector<ChartPoint> &points = series->Points();
+        for (int i = first; i < last; ++i) {
+            const ChartPoint &p = points[static_cast<size_t>(i)];
+            if (!std::isfinite(p.Y))
+                continue;
+            const QPointF anchor(layout.MapX(p.X), layout.MapY(series->VerticalAxis(), p.Y));
+            if (!shown.contains(anchor))
+                continue; // a line off the axis: its label would float over something else
+            const QString text = series->MarkText(i);
+            if (text.isEmpty())
+                continue;
+            const double w = fm.horizontalAdvance(text) + 8;
+            const double h = fm.height() + 2;
+            const double left = std::clamp(anchor.x() - w / 2, rect.left(), std::max(rect.left(), rect.right() - w));
+            const auto free = [&](const QRectF &box) {
+                if (!rect.contains(box))
+                    return false;
+                return std::none_of(marks.begin(), marks.end(),
+                                    [&box](const MarkBox &m) { return m.Box.intersects(box); });
+            };
+            // Above the point, else below it, then further away on either side, then
+            // moved along the line; the first place that is free.
+            std::optional<QRectF> place;
+            for (int shift = 0; shift < 2 * kTries && !place; ++shift) {
+                const double dx = (shift % 2 == 0 ? 1 : -1) * ((shift + 1) / 2) * (w + 4);
+                for (int k = 0; k < kTries && !place; ++k) {
+                    for (const double top : {anchor.y() - kGap - h - k * (h + 2), anchor.y() + kGap + k * (h + 2)}) {
+                        const QRectF box(left + dx, top, w, h);
+                        if (free(box)) {
+                            place = box;
+                            break;
+                        }
+                    }
+                }
+            }
+            if (!place) { // no free place in the chart at all: the usual one, kept inside
+                QRectF box(left, anchor.y() - kGap - h, w, h);
+                box.moveTop(std::clamp(box.top(), rect.top(), std::max(rect.top(), rect.bottom() - h)));
+                place = box;
+            }
+            marks.push_back(MarkBox{series.get(), i, anchor, *place, text});
+        }
+    }
+    return marks;
+}
+
 } // namespace
 
 // --------------------------------------------------------------------------------- Layout
@@ -405,68 +464,19 @@ bool ChartRenderer::IncrementFits(double lo, double hi, double increment)
 
 std::vector<ChartRenderer::MarkBox> ChartRenderer::MarkBoxes(const ChartModel &chart, const QRectF &rect)
 {
-    std::vector<MarkBox> marks;
-    const Layout layout = ComputeLayout(chart, rect);
-    const QFontMetricsF fm(LabelFont());
-    const QRectF shown = layout.Plot.adjusted(-0.5, -0.5, 0.5, 0.5);
-    constexpr double kGap = 8; // between a point and its label
-    constexpr int kTries = 6;
-    for (const auto &series : chart.Series()) {
-        if (!series->Active() || !series->MarksVisible() || series->Count() == 0)
-            continue;
-        const auto [first, last] = series->VisibleIndices(layout.Bottom.Min, layout.Bottom.Max);
-        const std::vector<ChartPoint> &points = series->Points();
-        for (int i = first; i < last; ++i) {
-            const ChartPoint &p = points[static_cast<size_t>(i)];
-            if (!std::isfinite(p.Y))
-                continue;
-            const QPointF anchor(layout.MapX(p.X), layout.MapY(series->VerticalAxis(), p.Y));
-            if (!shown.contains(anchor))
-                continue; // a line off the axis: its label would float over something else
-            const QString text = series->MarkText(i);
-            if (text.isEmpty())
-                continue;
-            const double w = fm.horizontalAdvance(text) + 8;
-            const double h = fm.height() + 2;
-            const double left = std::clamp(anchor.x() - w / 2, rect.left(), std::max(rect.left(), rect.right() - w));
-            const auto free = [&](const QRectF &box) {
-                if (!rect.contains(box))
-                    return false;
-                return std::none_of(marks.begin(), marks.end(),
-                                    [&box](const MarkBox &m) { return m.Box.intersects(box); });
-            };
-            // Above the point, else below it, then further away on either side, then
-            // moved along the line; the first place that is free.
-            std::optional<QRectF> place;
-            for (int shift = 0; shift < 2 * kTries && !place; ++shift) {
-                const double dx = (shift % 2 == 0 ? 1 : -1) * ((shift + 1) / 2) * (w + 4);
-                for (int k = 0; k < kTries && !place; ++k) {
-                    for (const double top : {anchor.y() - kGap - h - k * (h + 2), anchor.y() + kGap + k * (h + 2)}) {
-                        const QRectF box(left + dx, top, w, h);
-                        if (free(box)) {
-                            place = box;
-                            break;
-                        }
-                    }
-                }
-            }
-            if (!place) { // no free place in the chart at all: the usual one, kept inside
-                QRectF box(left, anchor.y() - kGap - h, w, h);
-                box.moveTop(std::clamp(box.top(), rect.top(), std::max(rect.top(), rect.bottom() - h)));
-                place = box;
-            }
-            marks.push_back(MarkBox{series.get(), i, anchor, *place, text});
-        }
-    }
-    return marks;
+    return PlaceMarks(chart, ComputeLayout(chart, rect), rect, QFontMetricsF(LabelFont()));
 }
 
 ChartRenderer::Layout ChartRenderer::ComputeLayout(const ChartModel &chart, const QRectF &rect)
 {
     Layout layout;
-    layout.Bottom = Drawable(chart.Range(ChartAxisId::Bottom));
-    layout.Left = Drawable(chart.Range(ChartAxisId::Left));
-    layout.Right = Drawable(chart.Range(ChartAxisId::Right));
+    // Each range once: an automatic or growing one scans every point.
+    const ChartRange bottom = chart.Range(ChartAxisId::Bottom);
+    const ChartRange left = chart.Range(ChartAxisId::Left);
+    const ChartRange right = chart.Range(ChartAxisId::Right);
+    layout.Bottom = Drawable(bottom);
+    layout.Left = Drawable(left);
+    layout.Right = Drawable(right);
     layout.RightAxisShown = chart.UsesRightAxis() && AxisShown(chart, ChartAxisId::Right);
     const bool leftShown = AxisShown(chart, ChartAxisId::Left);
     const bool bottomShown = AxisShown(chart, ChartAxisId::Bottom);
@@ -499,8 +509,8 @@ ChartRenderer::Layout ChartRenderer::ComputeLayout(const ChartModel &chart, cons
             margin += titleH + 4;
         return margin;
     };
-    double leftMargin = vertical(ChartAxisId::Left, layout.Left, leftShown, layout.LeftTicks);
-    double rightMargin = vertical(ChartAxisId::Right, layout.Right, layout.RightAxisShown, layout.RightTicks);
+    double leftMargin = vertical(ChartAxisId::Left, left, leftShown, layout.LeftTicks);
+    double rightMargin = vertical(ChartAxisId::Right, right, layout.RightAxisShown, layout.RightTicks);
     const double widest = std::max({fm.horizontalAdvance(chart.AxisLabel(ChartAxisId::Bottom, layout.Bottom.Min)),
                                     fm.horizontalAdvance(chart.AxisLabel(ChartAxisId::Bottom, layout.Bottom.Max)),
                                     fm.horizontalAdvance(QStringLiteral("000"))});
@@ -513,7 +523,7 @@ ChartRenderer::Layout ChartRenderer::ComputeLayout(const ChartModel &chart, cons
     layout.Plot = QRectF(rect.left() + leftMargin, rect.top() + topMargin, plotW, plotH);
 
     if (bottomShown) {
-        layout.BottomTicks = AxisTicks(chart, ChartAxisId::Bottom, layout.Bottom, plotW, widest + 12);
+        layout.BottomTicks = AxisTicks(chart, ChartAxisId::Bottom, bottom, plotW, widest + 12);
     }
     return layout;
 }
@@ -652,7 +662,7 @@ void ChartRenderer::Paint(const ChartModel &chart, QPainter &painter, const QRec
         const auto [first, last] = series->VisibleIndices(layout.Bottom.Min, layout.Bottom.Max);
         PaintPointSeries(*series, layout, painter, first, last);
     }
-    PaintMarks(MarkBoxes(chart, rect), painter);
+    PaintMarks(PlaceMarks(chart, layout, rect, fm), painter);
 
     // Legend under the bottom axis, each row centred.
     const std::vector<LegendItem> items = LegendItems(chart, fm);

@@ -17,6 +17,7 @@
 #include "reports/ReportChartPicture.h"
 #include "reports/TestReportPrinter.h"
 #include "screens/CMainCtrl.h"
+#include "testengine/WorkloadConversions.h"
 #include "widgets/PageGeometry.h"
 #include "widgets/StoredText.h"
 #include "widgets/TorvanApplication.h"
@@ -30,6 +31,7 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -40,6 +42,19 @@ const QString kFormContext = QStringLiteral("AnalyzeForm");
 ChartSeries &SeriesOf(ChartView *chart, const char *name)
 {
     return TAnalyzeForm::Series(chart, name);
+}
+
+// The seconds a time-axis label stands for. The chart layer writes its labels with a
+// point; the locale's separator is read too. None for no number or a negative one.
+std::optional<double> LabelSeconds(const QString &text)
+{
+    bool ok = false;
+    double v = QLocale::c().toDouble(text, &ok);
+    if (!ok)
+        v = QLocale().toDouble(text, &ok);
+    if (!ok || !std::isfinite(v) || v < 0)
+        return std::nullopt;
+    return v;
 }
 
 // Samples newest first, as stored tests hold them, whichever order they came in.
@@ -312,10 +327,9 @@ QString CKytAnalyzeCtrl::OneDecimal(double value)
 double CKytAnalyzeCtrl::WorkloadAxisValue(int32_t kind, int32_t mode, const TestParams::TestData &sample,
                                           double weightKg)
 {
-    // The inverse of what the tests command: x 400 / 57 W a tenth of a litre of oxygen,
-    // x 4 / 57 W a ml/kg/min and kilogram.
+    // The inverse of what the tests command. The manual test commands its oxygen uptake
+    // as a braking force, with the factor of watts.
     const double watts = sample.Power;
-    const double litres = watts * 57.0 / 4000.0;
     switch (kind) {
     case 0: // Astrand and YMCA run in kpm/min
     case 1:
@@ -325,9 +339,9 @@ double CKytAnalyzeCtrl::WorkloadAxisValue(int32_t kind, int32_t mode, const Test
         case CKytCustomProtocol::ForceN:
             return sample.Force;
         case CKytCustomProtocol::OxygenTenthsLitre:
-            return litres;
+            return WattsToOxygenLitres(watts);
         case CKytCustomProtocol::OxygenMlPerKg:
-            return weightKg > 0 ? watts * 57.0 / (4.0 * weightKg) : std::numeric_limits<double>::quiet_NaN();
+            return weightKg > 0 ? WattsToOxygenPerKg(watts, weightKg) : std::numeric_limits<double>::quiet_NaN();
         default:
             return watts;
         }
@@ -338,7 +352,7 @@ double CKytAnalyzeCtrl::WorkloadAxisValue(int32_t kind, int32_t mode, const Test
         case 2:
             return sample.Force;
         case 3:
-            return litres;
+            return WattsToOxygenLitres(sample.Force);
         default: // watts; a heart-rate test's target has no watts to convert
             return watts;
         }
@@ -644,31 +658,20 @@ QString CKytAnalyzeCtrl::FormatAxisLabel(const ChartModel &chart, ChartAxisId ax
 
 QString CKytAnalyzeCtrl::MinutesSecondsLabel(const QString &text)
 {
-    bool ok = false;
-    double v = QLocale::c().toDouble(text, &ok);
-    if (!ok)
-        v = QLocale().toDouble(text, &ok);
-    if (!ok || !std::isfinite(v) || v < 0)
+    const std::optional<double> v = LabelSeconds(text);
+    if (!v)
         return {};
-    const long long seconds = std::llround(v);
+    const long long seconds = std::llround(*v);
     return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
 QString CKytAnalyzeCtrl::MinutesLabel(const QString &text)
 {
-    if (text.isEmpty())
+    const std::optional<double> v = LabelSeconds(text);
+    if (!v)
         return {};
-    // The chart layer writes its labels with a point; the locale's separator is read too.
-    bool ok = false;
-    double v = QLocale::c().toDouble(text, &ok);
-    if (!ok)
-        v = QLocale().toDouble(text, &ok);
-    if (!ok || !std::isfinite(v))
-        v = -1;
-    if (v < 0)
-        return {};
-    int64_t minutes = int64_t(v / 60);
-    if (v - 60.0 * double(minutes) == 60.0)
+    int64_t minutes = int64_t(*v / 60);
+    if (*v - 60.0 * double(minutes) == 60.0)
         ++minutes;
     return QString::number(minutes);
 }

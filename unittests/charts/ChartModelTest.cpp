@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -27,6 +29,19 @@ std::vector<double> Ys(const ChartSeries &s)
     for (const ChartPoint &p : s.Points())
         ys.push_back(p.Y);
     return ys;
+}
+
+// The extent of the points with a finite y, counted the long way.
+std::optional<ChartRange> Scan(const ChartSeries &s, bool x)
+{
+    std::optional<ChartRange> r;
+    for (const ChartPoint &p : s.Points()) {
+        if (!std::isfinite(p.Y))
+            continue;
+        const double v = x ? p.X : p.Y;
+        r = r ? ChartRange{std::min(r->Min, v), std::max(r->Max, v)} : ChartRange{v, v};
+    }
+    return r;
 }
 
 } // namespace
@@ -251,6 +266,40 @@ TEST(ChartAxis, LabelTextsAndTheirHandler)
     EXPECT_EQ(chart.AxisLabel(ChartAxisId::Bottom, 120), "2");
     EXPECT_EQ(chart.AxisLabel(ChartAxisId::Bottom, 90), "");
     EXPECT_EQ(chart.AxisLabel(ChartAxisId::Left, 90), "90");
+}
+
+TEST(ChartSeries, TheExtentsFollowEveryChangeOfThePoints)
+{
+    ChartModel chart;
+    ChartSeries &hr = chart.AddSeries("HR", ChartSeriesKind::FastLine);
+    ChartSeries &avg = chart.AddSeries("Average", ChartSeriesKind::Line);
+    avg.SetDataSource(hr, 2);
+    const auto same = [&](const char *step) {
+        for (const ChartSeries *s : {&hr, &avg}) {
+            EXPECT_EQ(s->XExtent(), Scan(*s, true)) << step << " " << s->Name().toStdString();
+            EXPECT_EQ(s->YExtent(), Scan(*s, false)) << step << " " << s->Name().toStdString();
+        }
+    };
+    same("empty");
+    hr.AddXY(5, kNaN); // a gap: no extent from it
+    same("a gap only");
+    EXPECT_FALSE(hr.XExtent());
+    hr.AddXY(10, 120);
+    hr.AddXY(2, 90); // before the others
+    hr.AddXY(7, 200);
+    hr.AddXY(kNaN, 500); // refused
+    hr.AddXY(20, kInf);
+    same("added");
+    EXPECT_EQ(hr.XExtent(), (ChartRange{2, 10}));
+    avg.CheckDataSource();
+    same("averaged");
+    hr.Clear();
+    same("cleared");
+    EXPECT_FALSE(hr.YExtent());
+    hr.AddXY(1, 60);
+    avg.CheckDataSource();
+    same("again");
+    EXPECT_EQ(avg.YExtent(), (ChartRange{60, 60}));
 }
 
 TEST(ChartSeries, PointsStaySortedAndNonFiniteXIsRefused)

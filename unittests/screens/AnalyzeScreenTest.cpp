@@ -705,7 +705,8 @@ TEST(AnalyzeScreenUnits, TheTestChartsPowerInTheUnitOfItsAxis)
         {"manual in W", 5, 0, 100, 30, 75, 100},
         {"manual in kpm/min", 5, 1, 100, 30, 75, 600},
         {"manual in N", 5, 2, 100, 35, 75, 35},
-        {"manual in l/min", 5, 3, 154, 30, 75, 154 * 57.0 / 4000},
+        // The manual test brakes by force for an oxygen uptake: that force, back in l/min.
+        {"manual in l/min", 5, 3, 154, 140, 75, 140 * 57.0 / 4000},
         {"manual in heart-rate mode: watts", 5, 4, 100, 30, 75, 100},
         {"a cool-down at 0 W in l/min", 3, 2, 0, 0, 75, 0},
     };
