@@ -32,7 +32,9 @@ bool Test::Start()
     m_halfTick = false;
     if (m_running)
         return false;
-    if (!(m_bikeConnected && m_bike))
+    // A kept device that has heard nothing for the silence limit is no ergometer: the
+    // connection must find one that answers.
+    if (!(m_bikeConnected && m_bike) || IsBikeSilent())
         m_bikeConnected = Connect();
     if (!m_bike)
         throw EConnectFailed();
@@ -95,6 +97,11 @@ void Test::ProbeBike(bool connected, int32_t &heartRate, int32_t &pedalRate)
     // counts. A device is never made while one is held: it owns the port, and a running
     // test must keep the device it started with.
     (void)connected;
+    if (m_bike && !m_running && IsBikeSilent()) {
+        // Gone before START (unplugged, switched off): its readings are held, not live. The
+        // port is probed afresh, so an ergometer that answers again is found again.
+        m_bike.reset();
+    }
     if (m_bike) {
         m_bikeConnected = m_environment.Bikes->IsConnected(*m_bike) && !m_environment.Bikes->IsSpecialMode(*m_bike);
     } else {

@@ -333,6 +333,52 @@ TEST_F(EngineBase, ProbeNeverReplacesAHeldDevice)
     EXPECT_EQ(started.GetSamples().back().HeartRate, 130);
 }
 
+// A device kept from a probe whose ergometer falls silent before Start: once the silence
+// lasts the limit it counts as no device, and the port is probed afresh; Start connects
+// anew instead of starting on held readings. A running test keeps its device.
+TEST_F(EngineBase, AHeldDeviceSilentBeforeStartIsGivenUpAndStartConnectsAnew)
+{
+    rig.Ergo->Pulse = 90;
+    rig.Ergo->Rpm = 60;
+    rig.Ergo->LastAnswer = rig.Time->Now();
+    ScriptedTest test(rig.Environment());
+    int32_t hr = 0, rpm = 0;
+    test.ProbeBike(false, hr, rpm);
+    ASSERT_TRUE(test.IsBikeConnected());
+
+    rig.Time->Advance(std::chrono::seconds(4));
+    test.ProbeBike(true, hr, rpm);
+    EXPECT_EQ(hr, 90) << "a gap shorter than the limit";
+    rig.Script = {TestRig::Made::NotConnected, TestRig::Made::Nothing};
+    rig.Time->Advance(std::chrono::seconds(1));
+    test.ProbeBike(true, hr, rpm);
+    EXPECT_FALSE(test.IsBikeConnected());
+    EXPECT_EQ(hr, 0);
+    EXPECT_EQ(rpm, 0);
+    EXPECT_EQ(rig.Ergo->LiveBikes, 0);
+    EXPECT_EQ(rig.Ergo->BikesMade, 2) << "probed afresh";
+    EXPECT_THROW(test.Start(), ::Test::EConnectFailed);
+    EXPECT_TRUE(rig.Ergo->Sent().empty());
+
+    // Silent for the limit but kept by the flag of an earlier probe: Start connects anew.
+    ScriptedTest kept(rig.Environment());
+    rig.Ergo->LastAnswer = rig.Time->Now();
+    kept.ProbeBike(false, hr, rpm);
+    ASSERT_TRUE(kept.IsBikeConnected());
+    rig.Time->Advance(std::chrono::seconds(6));
+    rig.Script = {TestRig::Made::Nothing};
+    EXPECT_THROW(kept.Start(), ::Test::EConnectFailed);
+
+    // Once running, silence is the screen's to handle: the probe keeps the device.
+    ScriptedTest running(rig.Environment());
+    rig.Ergo->LastAnswer = rig.Time->Now();
+    ASSERT_TRUE(rig.Start(running));
+    rig.Time->Advance(std::chrono::seconds(6));
+    running.ProbeBike(true, hr, rpm);
+    EXPECT_TRUE(running.IsBikeConnected());
+    EXPECT_TRUE(running.IsBikeSilent());
+}
+
 TEST_F(EngineBase, DestroyingATestLeavesItsDeviceAt50W)
 {
     {
