@@ -153,6 +153,15 @@ QString CKytTestCtrl::T(const char *key) const
     }
 }
 
+QString CKytTestCtrl::NoAnswerText() const
+{
+    try {
+        return TextCtrl::Instance().GetText(QStringLiteral("TorvanControls"), QStringLiteral("_NoAnswer"));
+    } catch (const TextCtrl::EContextNotFound &) {
+        return QString();
+    }
+}
+
 int CKytTestCtrl::Ask(const QString &text)
 {
     m_inPrompt = true;
@@ -787,6 +796,25 @@ void CKytTestCtrl::EndSilent()
     const int32_t lastAnswered = m_test->LastAnsweredSecond();
     m_test->StopAtLastAnswer();
     m_ergometerGone = true;
+    if (lastAnswered == 0) {
+        // Silent since START (it went before it, and START found the device it kept): no
+        // second was measured, so nothing is stored; the page is back where a START that
+        // found no ergometer leaves it.
+        m_workloadList.clear();
+        m_resultValue = 0;
+        for (ChartSeries *series : {&m_form->RPMSeries(), &m_form->HRSeries(), &m_form->WorkloadSeries()})
+            series->Clear();
+        m_form->TimeLabel()->setText(FormatTime(0));
+        m_endHeld = false;
+        EndRun();
+        m_finished = true;
+        m_finishedOk = false;
+        m_form->SetInstruction(NoAnswerText());
+        CKytConsoleLogger::Instance().WriteLine(
+            QStringLiteral("The ergometer does not answer: test stopped before its first second, nothing kept"));
+        Notify(T("_ErrorConnecting"));
+        return;
+    }
     // One workload per second from second 1, as the samples after the first.
     if (m_workloadList.size() > size_t(lastAnswered))
         m_workloadList.resize(size_t(lastAnswered));
@@ -805,11 +833,7 @@ void CKytTestCtrl::EndSilent()
     m_form->TimeLabel()->setText(FormatTime(lastAnswered));
     m_endHeld = false;
     EndRun();
-    QString text;
-    try {
-        text = TextCtrl::Instance().GetText(QStringLiteral("TorvanControls"), QStringLiteral("_NoAnswer"));
-    } catch (const TextCtrl::EContextNotFound &) {
-    }
+    const QString text = NoAnswerText();
     m_form->SetInstruction(text);
     CKytConsoleLogger::Instance().WriteLine(
         QStringLiteral("The ergometer does not answer: test stopped at second %1").arg(lastAnswered));
@@ -1012,15 +1036,35 @@ void CKytTestCtrl::StopTest()
         }
         return;
     }
-    if (!m_finished && m_test && m_test->IsBikeSilent()) {
+    // An end the test reached while the question was open came first, and is handled as it
+    // would have been with no question open: after a failure STOP saves nothing more, a
+    // success is saved once.
+    const bool pending = m_endPending;
+    m_endPending = false;
+    if (!pending && !m_finished && m_test && m_test->IsBikeSilent()) {
         // Gone while the question was open: the seconds since its last answer are not kept.
         EndSilent();
         return;
     }
     EndRun();
+    if (pending) {
+        FinishTest(m_endSuccess);
+        return;
+    }
+    if (!m_finished && !HasMeasuredSecond()) {
+        // Stopped before its first second: there is nothing to keep or to analyse.
+        m_finished = true;
+        m_finishedOk = false;
+        return;
+    }
     // An end that was handled already (a failure) saves nothing more; else the samples so
     // far are the test.
     FinishTest(true);
+}
+
+bool CKytTestCtrl::HasMeasuredSecond() const
+{
+    return m_test && (m_test->LastAnsweredSecond() > 0 || m_status.Data.Second > 0);
 }
 
 void CKytTestCtrl::EndRun()

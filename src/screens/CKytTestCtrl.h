@@ -129,6 +129,9 @@ private:
     void HandleEvent(TestStatus &status);
     bool HoldEndOnHeldReadings(TestStatus &status);
     void EndSilent();
+    // A second after 0 was taken: a stop keeps a test only then.
+    bool HasMeasuredSecond() const;
+    QString NoAnswerText() const;
     // The run is over (STOP confirmed, or the ergometer gone): the timers stop, START is back.
     void EndRun();
     void SaveTest();

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-// Devices on a fake ergometer; every device answers.
+// Devices on a fake ergometer; every device answers unless the ergometer is unplugged.
 class FakeBikeSource final : public BikeSource
 {
 public:
@@ -31,9 +31,11 @@ public:
         : m_ergometer(std::move(ergometer)), m_special(special)
     {
     }
-    std::unique_ptr<Bike> CreateBike(bool, const std::string &) override
+    std::unique_ptr<Bike> CreateBike(bool mustConnect, const std::string &) override
     {
-        return std::make_unique<FakeBike>(m_ergometer, true, m_special);
+        if (m_ergometer->Unplugged && mustConnect)
+            return nullptr;
+        return std::make_unique<FakeBike>(m_ergometer, !m_ergometer->Unplugged, m_special);
     }
     bool IsConnected(const Bike &bike) const override { return static_cast<const FakeBike &>(bike).connected; }
     bool IsSpecialMode(const Bike &bike) const override { return static_cast<const FakeBike &>(bike).specialMode; }

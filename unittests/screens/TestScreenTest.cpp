@@ -353,6 +353,82 @@ TEST_F(TestScreenCtrl, AnEndWhileTheHomeQuestionIsOpenWaitsForTheAnswer)
     }
 }
 
+// An end that comes while STOP's question is open keeps its place: a failure that came first
+// is a failure (STOP then saves nothing), a completed test is saved once.
+TEST_F(TestScreenCtrl, AnEndWhileTheStopQuestionIsOpenIsHandledFirst)
+{
+    struct Case
+    {
+        int endCode; // 14 completes the test, 8 fails it (heart rate over its limit)
+        int stopAnswer;
+        int rows;
+        bool analysisOffered;
+        bool running;
+    };
+    const Case cases[] = {
+        {8, 1, 0, false, false},
+        {8, 2, 0, false, true}, // the failed test waits for its STOP, as with no question open
+        {14, 1, 1, true, false},
+        {14, 2, 1, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "end " << c.endCode << " answer " << c.stopAnswer);
+        CKytBDataManager::Instance()->AttachDatabase(nullptr);
+        SetUp();
+        std::unique_ptr<CKytTestCtrl> ctrl;
+        auto script = std::vector<TestStatus>{Status(119), Status(119), Status(120, c.endCode, 0)};
+        m_useScript = true;
+        TestScreenSeams seams = Seams(script);
+        QStringList asked;
+        seams.Ask = [&](const QString &text) {
+            asked << text;
+            if (text != T("_PromptStopTest"))
+                return 1;
+            if (asked.count(text) > 1)
+                return 1; // a later STOP, confirmed
+            for (int i = 0; i < 3; ++i)
+                ctrl->OnTick();
+            return c.stopAnswer;
+        };
+        ctrl = std::make_unique<CKytTestCtrl>(nullptr, &m_person, Pwc, m_settings, nullptr, std::move(seams));
+        ctrl->StartTest();
+        ctrl->ToggleTest(); // STOP
+        EXPECT_EQ(asked.count(T("_AnalyseTest")), c.analysisOffered ? 1 : 0);
+        EXPECT_EQ(Rows("Torvan551PWCTests"), c.rows);
+        EXPECT_EQ(ctrl->SaveCount(), c.rows);
+        EXPECT_EQ(ctrl->IsRunning(), c.running);
+        EXPECT_EQ(ctrl->Outcome() != nullptr, c.rows == 1);
+        if (c.running) {
+            ctrl->ToggleTest(); // the STOP that ends it, with no question open any more
+            EXPECT_FALSE(ctrl->IsRunning());
+            EXPECT_EQ(Rows("Torvan551PWCTests"), c.rows);
+            EXPECT_EQ(asked.count(T("_AnalyseTest")), c.analysisOffered ? 1 : 0);
+        }
+        ctrl.reset();
+    }
+}
+
+// STOP before the first second: nothing was measured, so nothing is kept or analysed.
+TEST_F(TestScreenCtrl, AStopBeforeTheFirstSecondStoresNothing)
+{
+    m_ergometer->Pulse = 120;
+    auto ctrl = Make(Manual);
+    ctrl->StartTest();
+    ctrl->OnTick(); // half a second: still second 0
+    ctrl->ToggleTest();
+    EXPECT_FALSE(ctrl->IsRunning());
+    EXPECT_EQ(m_asked, QStringList{T("_PromptStopTest")});
+    EXPECT_EQ(Rows("Torvan551ManualTests"), 0);
+    EXPECT_EQ(ctrl->Outcome(), nullptr);
+    EXPECT_EQ(ctrl->Form()->TestButton()->text(), T("_StartText"));
+
+    ctrl->ToggleTest(); // START again runs a test that is kept
+    for (int i = 0; i < 6; ++i)
+        ctrl->OnTick();
+    ctrl->ToggleTest();
+    EXPECT_EQ(Rows("Torvan551ManualTests"), 1);
+}
+
 TEST_F(TestScreenCtrl, CancelAtTheAnalysisQuestionOfAOneSecondFirstStepProtocol)
 {
     // Such a protocol shows its values after the tick's events; Cancel deletes the test in
@@ -753,6 +829,98 @@ TEST_F(SilentErgometer, GoneWhileTheStopQuestionIsOpenStopsAtTheLastAnswer)
     EXPECT_FALSE(ctrl->IsRunning());
     EXPECT_EQ(m_asked, (QStringList{T("_PromptStopTest"), NoAnswerQuestion()}));
     EXPECT_EQ(StoredSamples("Torvan551ManualTests").size(), 9u) << "seconds 0 to 8";
+}
+
+// One second of the page before START: the ergometer's time passes, the probe runs.
+class SilentBeforeStart : public SilentErgometer
+{
+protected:
+    void Idle(CKytTestCtrl &ctrl, int seconds, bool answers)
+    {
+        for (int i = 0; i < seconds; ++i) {
+            m_answerClock->Advance(std::chrono::seconds(1));
+            if (answers)
+                m_ergometer->LastAnswer = m_answerClock->Now();
+            ctrl.OnSecondTick();
+        }
+    }
+    void Unplug() { m_ergometer->Unplugged = true; }
+    void PlugIn()
+    {
+        m_ergometer->Unplugged = false;
+        m_ergometer->LastAnswer = m_answerClock->Now();
+    }
+    std::string Labels(const CKytTestCtrl &ctrl) const
+    {
+        return (ctrl.Form()->HeartRateLabel()->text() + "/" + ctrl.Form()->RpmLabel()->text()).toStdString();
+    }
+};
+
+TEST_F(SilentBeforeStart, AKeptErgometerThatFallsSilentIsNotConnectedAndStartStoresNothing)
+{
+    auto ctrl = Make(Astrand);
+    Idle(*ctrl, 2, true);
+    EXPECT_EQ(Labels(*ctrl), "128/60");
+
+    Unplug();
+    Idle(*ctrl, 4, false);
+    EXPECT_EQ(Labels(*ctrl), "128/60") << "a gap shorter than the limit holds the readings";
+    Idle(*ctrl, 4, false);
+    EXPECT_EQ(Labels(*ctrl), "0/0");
+
+    const size_t sent = m_ergometer->Commands.size();
+    ctrl->ToggleTest(); // START, 8 s into the silence
+    EXPECT_FALSE(ctrl->IsRunning());
+    EXPECT_EQ(m_notices, QStringList{T("_ErrorConnecting")});
+    EXPECT_TRUE(m_asked.isEmpty());
+    EXPECT_EQ(m_ergometer->Commands.size(), sent) << "nothing is sent";
+    EXPECT_EQ(ctrl->Form()->TestButton()->text(), T("_StartText"));
+    Idle(*ctrl, 3, false);
+    EXPECT_EQ(Rows("Torvan551AstrandTests"), 0);
+
+    // It answers again: the probe finds it, and START runs the test.
+    PlugIn();
+    Idle(*ctrl, 2, true);
+    EXPECT_EQ(Labels(*ctrl), "128/60");
+    m_answers = {1, 1}; // stop, analysis
+    ctrl->ToggleTest();
+    ASSERT_TRUE(ctrl->IsRunning());
+    Seconds(*ctrl, 10, true);
+    ctrl->ToggleTest();
+    EXPECT_EQ(Rows("Torvan551AstrandTests"), 1);
+    EXPECT_EQ(StoredSamples("Torvan551AstrandTests").size(), 11u);
+    EXPECT_EQ(m_notices, QStringList{T("_ErrorConnecting")});
+}
+
+// START came before the silence had lasted the limit, so the kept device started the test;
+// its first ticks find it gone with no second measured.
+TEST_F(SilentBeforeStart, ATestThatNeverHeardItsErgometerStoresNothing)
+{
+    auto ctrl = Make(Who);
+    Idle(*ctrl, 2, true);
+    Unplug();
+    Idle(*ctrl, 3, false);
+    ctrl->ToggleTest();
+    ASSERT_TRUE(ctrl->IsRunning());
+    Seconds(*ctrl, 3, false);
+    EXPECT_FALSE(ctrl->IsRunning());
+    EXPECT_TRUE(ctrl->Form()->TimersStopped());
+    EXPECT_EQ(m_notices, QStringList{T("_ErrorConnecting")});
+    EXPECT_TRUE(m_asked.isEmpty()) << "no analysis of nothing";
+    EXPECT_EQ(Instruction(*ctrl), NoAnswerText());
+    EXPECT_EQ(ctrl->Outcome(), nullptr);
+    EXPECT_EQ(Rows("Torvan551WHOTests"), 0);
+    EXPECT_EQ(ctrl->Form()->HRSeries().Count(), 0);
+    EXPECT_EQ(ctrl->Form()->TimeLabel()->text(), "00:00");
+
+    PlugIn();
+    Idle(*ctrl, 1, true);
+    m_answers = {1, 1};
+    ctrl->ToggleTest();
+    ASSERT_TRUE(ctrl->IsRunning());
+    Seconds(*ctrl, 5, true);
+    ctrl->ToggleTest();
+    EXPECT_EQ(Rows("Torvan551WHOTests"), 1);
 }
 
 // Pictures of the page and the notice after the ergometer stopped answering, for a person

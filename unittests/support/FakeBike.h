@@ -34,6 +34,8 @@ struct FakeErgometer
     // When it last answered, on the test's clock; none: its devices do not tell (the
     // sources then report nothing, and nobody takes it for silent).
     std::optional<std::chrono::steady_clock::time_point> LastAnswer;
+    // Its line is silent (unplugged, switched off): a device made on it hears nothing.
+    bool Unplugged = false;
     int Call = 0;            // stamped on every command
     int BikesMade = 0;
     int LiveBikes = 0;
