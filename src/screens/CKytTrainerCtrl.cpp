@@ -240,6 +240,12 @@ void CKytTrainerCtrl::OnHeartRateTimer()
 {
     if (!m_form || m_leaving)
         return;
+    if (m_bike && !m_running && IsBikeSilent(*m_seams.Bikes, *m_bike, *m_seams.AnswerClock)) {
+        // Gone before START: its pulse is held, not live. The port is probed afresh, so an
+        // ergometer that answers again is found again.
+        ReleaseBike();
+        m_connectedOnce = false;
+    }
     const QString text = m_bike ? QString::number(m_bike->GetPulse()) : QStringLiteral("0");
     if (!m_bike && !m_connectedOnce)
         ConnectBike();

@@ -448,3 +448,40 @@ TEST_F(TrainerScreen, AnErgometerSilentForFiveSecondsEndsTrainingWithANotice)
     EXPECT_EQ(ctrl->ElapsedSeconds(), 9u);
     EXPECT_TRUE(m_asked.isEmpty());
 }
+
+// The ergometer found for the heart-rate display falls silent before START: its pulse is
+// not shown as live, START refuses with the notice, and it is found again once it answers.
+TEST_F(TrainerScreen, AnErgometerSilentBeforeStartShowsNoPulseAndDoesNotStart)
+{
+    const auto idle = [&](CKytTrainerCtrl &ctrl, int seconds, bool answers) {
+        for (int s = 0; s < seconds; ++s) {
+            m_answerClock->Advance(std::chrono::seconds(1));
+            if (answers)
+                m_ergometer->LastAnswer = m_answerClock->Now();
+            ctrl.OnHeartRateTimer();
+        }
+    };
+    m_ergometer->Pulse = 97;
+    m_ergometer->LastAnswer = m_answerClock->Now();
+    auto ctrl = Make();
+    ctrl->Show();
+    idle(*ctrl, 1, true);
+    EXPECT_EQ(ctrl->Form()->HeartRateLabel()->text(), "97");
+
+    m_source->What = TrainerBikeSource::Finds::Nothing; // unplugged
+    idle(*ctrl, 4, false);
+    EXPECT_EQ(ctrl->Form()->HeartRateLabel()->text(), "97") << "a short gap holds the reading";
+    idle(*ctrl, 3, false);
+    EXPECT_EQ(ctrl->Form()->HeartRateLabel()->text(), "0");
+    EXPECT_EQ(m_ergometer->LiveBikes, 0) << "the port is free for a fresh probe";
+
+    EXPECT_FALSE(ctrl->Start());
+    EXPECT_FALSE(ctrl->IsRunning());
+    EXPECT_EQ(m_notices, QStringList{T("CKytTrainerCtrl", "_NoErgometer")});
+    EXPECT_TRUE(m_ergometer->Sent().empty());
+
+    m_source->What = TrainerBikeSource::Finds::Ergometer;
+    idle(*ctrl, 2, true);
+    EXPECT_EQ(ctrl->Form()->HeartRateLabel()->text(), "97");
+    EXPECT_TRUE(ctrl->Start());
+}
