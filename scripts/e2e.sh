@@ -472,12 +472,67 @@ print(r[0][0] if len(r) == 1 else len(r))' "$dir/db/kyt.s3db")
   echo "e2e: $scenario passed"
 }
 
+# Scenario 8: the ergometer unplugged on the test page before START. After 5 s of silence
+# the page shows no readings; START says no ergometer answers and stores nothing; once
+# the line is back, START runs the test, and STOP keeps it.
+scenario_test_silent_before_start() {
+  setup test-silent-before-start 1 "" control
+  start_at_menu
+  xdotool mousemove 270 412 click 1 # AEROBIC TEST
+  sleep 1.5
+  xdotool mousemove 980 483 click 1 # MANUAL
+  sleep 1.5
+  xdotool mousemove 700 170 click 1 # the person created last: the settings page
+  sleep 1.5
+  xdotool mousemove 1210 745 click 1 # proceed: the test page
+  sleep 3
+  shot 01-test-page
+  echo "hangup 14000" >&9 # the line comes back 14 s later
+  local gone=$SECONDS
+  sleep 8
+  shot 02-silent
+  xdotool mousemove 1120 714 click 1 # START
+  wait_log "Test not started: no ergometer answers"
+  sleep 1.5
+  shot 03-not-started
+  grep -qF "Test started" "$dir/app.log" && fail "the test started on a silent ergometer"
+  manual_tests() {
+    python3 -c 'import sqlite3, sys
+print(sqlite3.connect(sys.argv[1]).execute("SELECT COUNT(*) FROM Torvan551ManualTests").fetchone()[0])' "$dir/db/kyt.s3db"
+  }
+  [ "$(manual_tests)" = 0 ] || fail "a test was stored without a measured second"
+  xdotool mousemove 641 458 click 1 # the notice's OK
+  sleep 1
+  # The line back, and a probe to find it.
+  while [ $((SECONDS - gone)) -lt 17 ]; do sleep 0.5; done
+  shot 04-answers-again
+  xdotool mousemove 1120 714 click 1 # START
+  wait_log "Test started"
+  sleep 6
+  xdotool mousemove 1120 714 click 1 # STOP
+  sleep 1.5
+  xdotool mousemove 555 458 click 1 # OK: saved
+  sleep 2
+  shot 05-analysis-question
+  xdotool mousemove 691 458 click 1 # Cancel: no analysis, the menu
+  sleep 2
+  local samples
+  samples=$(python3 -c 'import sqlite3, sys
+r = sqlite3.connect(sys.argv[1]).execute("SELECT length(Data) / 20 FROM Torvan551ManualTests").fetchall()
+print(r[0][0] if len(r) == 1 else -len(r))' "$dir/db/kyt.s3db")
+  [ "$samples" -ge 5 ] || fail "the test run after the line came back holds $samples samples"
+  terminate_app
+  exec 9>&-
+  echo "e2e: $scenario passed"
+}
+
 scenario_menu_settings_close
 scenario_close_picture
 scenario_close_in_questionnaire
 scenario_settings_units_language
 scenario_test_road
 scenario_test_ergometer_gone
+scenario_test_silent_before_start
 scenario_training 1 1280 800
 scenario_training 0 1024 768
 cleanup

@@ -594,14 +594,10 @@ void CKytTestCtrl::StartTest()
             break;
         }
     } catch (const Test::EConnectFailed &) {
-        m_starting = false;
-        m_running = false;
-        Notify(T("_ErrorConnecting"));
+        NotStarted();
         return;
     } catch (const Torvan447E::ETorvanConnectionFailed &) {
-        m_starting = false;
-        m_running = false;
-        Notify(T("_ErrorConnecting"));
+        NotStarted();
         return;
     }
     m_starting = false;
@@ -619,6 +615,16 @@ void CKytTestCtrl::StartTest()
     m_form->WorkloadSeries().Clear();
     m_form->StartTestTimer();
     m_form->TestButton()->setText(T("_StopText"));
+    CKytConsoleLogger::Instance().WriteLine(QStringLiteral("Test started"));
+}
+
+// START found no ergometer: the page stays idle and START can be pressed again.
+void CKytTestCtrl::NotStarted()
+{
+    m_starting = false;
+    m_running = false;
+    CKytConsoleLogger::Instance().WriteLine(QStringLiteral("Test not started: no ergometer answers"));
+    Notify(T("_ErrorConnecting"));
 }
 
 void CKytTestCtrl::OnTick()

@@ -126,6 +126,7 @@ private:
     void AddFutureWorkloadPoint(int32_t value, int32_t second);
     void ShowValues(const TestStatus &status, int32_t displayType);
     void AddChartPoints(const TestStatus &status, int32_t displayType);
+    void NotStarted();
     void HandleEvent(TestStatus &status);
     bool HoldEndOnHeldReadings(TestStatus &status);
     void EndSilent();
