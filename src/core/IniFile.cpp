@@ -9,6 +9,10 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
 namespace {
 
 constexpr QByteArrayView kUtf8Mark("\xEF\xBB\xBF", 3);
@@ -252,8 +256,23 @@ QByteArray IniFile::ToBytes() const
 
 namespace {
 
+// The call QSaveFile::commit() makes before its rename; a plain QFile has none.
+bool SyncToDisk(QFileDevice &file, QString *reason)
+{
+    int result = 0;
+    do
+        result = ::fdatasync(file.handle());
+    while (result != 0 && errno == EINTR);
+    if (result == 0)
+        return true;
+    *reason = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+}
+
 // The old text is read first and put back when the new one does not go in whole: the
-// room it takes is the file's already, so that works on a full disk too.
+// room it takes is the file's already, so that works on a full disk too. The new text
+// counts as written once it is on the disk, as a replaced file's does: a power cut
+// after a save that said so must not leave the file empty.
 bool WriteInPlace(const QString &path, const QByteArray &bytes, QString *reason)
 {
     QFile file(path);
@@ -262,9 +281,12 @@ bool WriteInPlace(const QString &path, const QByteArray &bytes, QString *reason)
         return false;
     }
     const QByteArray old = file.readAll();
-    if (file.seek(0) && file.write(bytes) == bytes.size() && file.resize(bytes.size()))
-        return true;
-    *reason = file.errorString();
+    if (file.seek(0) && file.write(bytes) == bytes.size() && file.resize(bytes.size())) {
+        if (SyncToDisk(file, reason))
+            return true;
+    } else {
+        *reason = file.errorString();
+    }
     if (file.seek(0) && file.write(old) == old.size())
         file.resize(old.size());
     return false;

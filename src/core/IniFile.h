@@ -63,7 +63,8 @@ public:
     // Replaces the file atomically: the old file stays whole when anything fails. A
     // folder that takes no new file while the file in it may be written (only the file
     // was opened to this account) gets the file written in place, as Windows does; its
-    // old text is put back when that write fails. On failure `error` gets the reason.
+    // old text is put back when that write fails. Either way the new text is synced to
+    // the disk before the save counts. On failure `error` gets the reason.
     bool Save(const QString &path, QString *error = nullptr) const;
 
     const std::vector<QByteArray> &Lines() const { return m_lines; }
