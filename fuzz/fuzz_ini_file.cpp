@@ -113,7 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray file = bodyAt <= input.size() ? input.mid(bodyAt) : QByteArray();
 
     const IniFile ini(file);
-    const bool utf16 = ini.FileEncoding() == IniFile::Encoding::Utf16Le;
+    const bool utf16 =
+        ini.FileEncoding() == IniFile::Encoding::Utf16Le || ini.FileEncoding() == IniFile::Encoding::Utf16Be;
     // A UTF-16 file is asked in text; an 8-bit one with the bytes as they came.
     const Name asked = utf16 ? Name{AsWritten(target.first, true), AsWritten(target.second, true)} : target;
     const Name stored{AsWritten(target.first, utf16), AsWritten(target.second, utf16)};

@@ -252,3 +252,17 @@ write("fuzz_ini_file", "nul-tail",
 write("fuzz_ini_file", "utf16-nul-tail",
       ini(b"Settings", b"Units", b"1",
           b"\xff\xfe" + "[Settings]\r\nLanguage=English.xml".encode("utf-16-le") + b"\x00" * 33))
+# UTF-16 big-endian behind its mark, another program's section after the program's.
+write("fuzz_ini_file", "utf16be-other-section",
+      ini(b"Other", b"Key", b"new",
+          b"\xfe\xff" + "[Settings]\r\nLanguage=Deutsch.xml\r\n[Other]\r\nKey=value\r\n".encode("utf-16-be")))
+# UTF-16 without a mark, in both byte orders; the second cut short by an odd run of NULs.
+write("fuzz_ini_file", "utf16le-unmarked",
+      ini(b"Settings", b"Language", b"Fran\xe7ais.xml",
+          "; \u20ac \U0001F600\n[Settings]\nLanguage=Deutsch.xml\n[Other]\nKey=value\n".encode("utf-16-le")))
+write("fuzz_ini_file", "utf16be-unmarked-nul-tail",
+      ini(b"Other", b"Key", b"1",
+          "[Other]\r\nKey=value\r\n[Settings]\r\nUnits=0".encode("utf-16-be") + b"\x00" * 7))
+# 8-bit with a NUL after its first character: not UTF-16.
+write("fuzz_ini_file", "nul-after-first-byte",
+      ini(b"Settings", b"Units", b"0", b"[\x00Settings]\r\nUnits=1\r\n[Other]\r\nKey=value\r\n"))

@@ -18,8 +18,9 @@ class IniFile;
 // Booleans are "1"/"0" and read as numbers (not zero is true); a number that does
 // not parse reads as the key's default. Texts are written as UTF-8 and read as UTF-8,
 // or as Windows-1252 when an older program left other bytes; a file an editor saved
-// as UTF-16 ("Unicode") stays UTF-16. Writing replaces the file atomically (in place
-// when the folder takes no new file) and keeps every line it does not own.
+// as UTF-16 ("Unicode", either byte order) stays UTF-16. Writing replaces the file
+// atomically (in place when the folder takes no new file) and keeps every line it
+// does not own.
 class CKytSettingsCtrl
 {
 public:

@@ -9,10 +9,53 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
 namespace {
 
 constexpr QByteArrayView kUtf8Mark("\xEF\xBB\xBF", 3);
 constexpr QByteArrayView kUtf16LeMark("\xFF\xFE", 2);
+constexpr QByteArrayView kUtf16BeMark("\xFE\xFF", 2);
+
+// Editors also save UTF-16 without a mark. An 8-bit file holds NULs only where a power
+// cut left a run of them, never one beside each character, so the start of the file
+// decides: its first character is ASCII with a zero byte beside it, and more than half
+// of its first 64 characters (at least two, counted up to a NUL character) have the
+// zero byte on that same side, which gives the byte order.
+std::optional<IniFile::Encoding> UnmarkedUtf16(QByteArrayView bytes)
+{
+    constexpr qsizetype kSample = 64;
+    qsizetype units = 0;
+    qsizetype zeroHigh = 0;
+    qsizetype zeroLow = 0;
+    for (qsizetype i = 0; i + 1 < bytes.size() && units < kSample; i += 2) {
+        if (bytes[i] == 0 && bytes[i + 1] == 0)
+            break;
+        ++units;
+        zeroHigh += bytes[i + 1] == 0;
+        zeroLow += bytes[i] == 0;
+    }
+    if (units < 2)
+        return std::nullopt;
+    const auto ascii = [](char c) { return uchar(c) >= 0x01 && uchar(c) <= 0x7F; };
+    if (bytes[1] == 0 && ascii(bytes[0]) && 2 * zeroHigh > units)
+        return IniFile::Encoding::Utf16Le;
+    if (bytes[0] == 0 && ascii(bytes[1]) && 2 * zeroLow > units)
+        return IniFile::Encoding::Utf16Be;
+    return std::nullopt;
+}
+
+QByteArray Utf16AsUtf8(QByteArrayView bytes, IniFile::Encoding encoding)
+{
+    // A lone last byte is half a character.
+    if (bytes.size() % 2 != 0)
+        bytes.chop(1);
+    QStringDecoder decoder(encoding == IniFile::Encoding::Utf16Be ? QStringDecoder::Utf16BE : QStringDecoder::Utf16LE,
+                           QStringDecoder::Flag::ConvertInitialBom);
+    return QString(decoder.decode(bytes)).toUtf8();
+}
 
 // Texts end at their first NUL, as they do for the Windows functions.
 QByteArrayView UpToNul(QByteArrayView text)
@@ -85,15 +128,18 @@ IniFile::IniFile(QByteArrayView content)
     if (rest.startsWith(kUtf16LeMark)) {
         m_encoding = Encoding::Utf16Le;
         rest = rest.sliced(kUtf16LeMark.size());
-        // A lone last byte is half a character.
-        if (rest.size() % 2 != 0)
-            rest.chop(1);
-        QStringDecoder decoder(QStringDecoder::Utf16LE, QStringDecoder::Flag::ConvertInitialBom);
-        decoded = QString(decoder.decode(rest)).toUtf8();
-        rest = decoded;
+    } else if (rest.startsWith(kUtf16BeMark)) {
+        m_encoding = Encoding::Utf16Be;
+        rest = rest.sliced(kUtf16BeMark.size());
     } else if (rest.startsWith(kUtf8Mark)) {
         m_encoding = Encoding::Utf8Marked;
         rest = rest.sliced(kUtf8Mark.size());
+    } else if (const std::optional<Encoding> wide = UnmarkedUtf16(rest)) {
+        m_encoding = *wide;
+    }
+    if (m_encoding == Encoding::Utf16Le || m_encoding == Encoding::Utf16Be) {
+        decoded = Utf16AsUtf8(rest, m_encoding);
+        rest = decoded;
     }
     m_crlf = rest.contains(QByteArrayView("\r\n"));
     while (!rest.isEmpty()) {
@@ -190,13 +236,15 @@ void IniFile::SetValue(QByteArrayView section, QByteArrayView key, QByteArrayVie
 QByteArray IniFile::ToBytes() const
 {
     const QByteArray eol = m_crlf ? QByteArray("\r\n") : QByteArray("\n");
-    if (m_encoding == Encoding::Utf16Le) {
+    if (m_encoding == Encoding::Utf16Le || m_encoding == Encoding::Utf16Be) {
+        const bool bigEndian = m_encoding == Encoding::Utf16Be;
         const QString wideEol = QString::fromLatin1(eol);
         QString text;
         for (const QByteArray &line : m_lines)
             text += AnsiText::ToQString(std::string_view(line.constData(), size_t(line.size()))) + wideEol;
-        QStringEncoder encoder(QStringEncoder::Utf16LE);
-        return kUtf16LeMark.toByteArray() + QByteArray(encoder.encode(text));
+        // Always with the mark: the next reading need not guess, whatever the values hold.
+        QStringEncoder encoder(bigEndian ? QStringEncoder::Utf16BE : QStringEncoder::Utf16LE);
+        return (bigEndian ? kUtf16BeMark : kUtf16LeMark).toByteArray() + QByteArray(encoder.encode(text));
     }
     QByteArray out;
     if (m_encoding == Encoding::Utf8Marked)
@@ -208,8 +256,23 @@ QByteArray IniFile::ToBytes() const
 
 namespace {
 
+// The call QSaveFile::commit() makes before its rename; a plain QFile has none.
+bool SyncToDisk(QFileDevice &file, QString *reason)
+{
+    int result = 0;
+    do
+        result = ::fdatasync(file.handle());
+    while (result != 0 && errno == EINTR);
+    if (result == 0)
+        return true;
+    *reason = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+}
+
 // The old text is read first and put back when the new one does not go in whole: the
-// room it takes is the file's already, so that works on a full disk too.
+// room it takes is the file's already, so that works on a full disk too. The new text
+// counts as written once it is on the disk, as a replaced file's does: a power cut
+// after a save that said so must not leave the file empty.
 bool WriteInPlace(const QString &path, const QByteArray &bytes, QString *reason)
 {
     QFile file(path);
@@ -218,9 +281,12 @@ bool WriteInPlace(const QString &path, const QByteArray &bytes, QString *reason)
         return false;
     }
     const QByteArray old = file.readAll();
-    if (file.seek(0) && file.write(bytes) == bytes.size() && file.resize(bytes.size()))
-        return true;
-    *reason = file.errorString();
+    if (file.seek(0) && file.write(bytes) == bytes.size() && file.resize(bytes.size())) {
+        if (SyncToDisk(file, reason))
+            return true;
+    } else {
+        *reason = file.errorString();
+    }
     if (file.seek(0) && file.write(old) == old.size())
         file.resize(old.size());
     return false;

@@ -17,20 +17,27 @@
 class IniFile
 {
 public:
-    // How the file came: 8-bit bytes as they are, or text behind a byte-order mark.
+    // How the file came: 8-bit bytes as they are, UTF-8 behind its byte-order mark, or
+    // UTF-16.
     enum class Encoding
     {
         Bytes,
         Utf8Marked,
-        // "Unicode" as Windows editors save it. Its lines are held as UTF-8; a line that
-        // is not valid UTF-8 is taken as Windows-1252 when written.
+        // "Unicode" and "Unicode big endian" as Windows editors save them, with or
+        // without the mark. The lines are held as UTF-8; a line that is not valid UTF-8
+        // is taken as Windows-1252 when written.
         Utf16Le,
+        Utf16Be,
     };
 
     IniFile() = default;
     // Splits at line feeds; a carriage return before one is dropped, and so are those at
-    // the end of the file. A leading UTF-8 or UTF-16LE byte-order mark chooses the
-    // encoding, which a write keeps. A line ends at its first NUL byte (a power cut can
+    // the end of the file. A leading UTF-8, UTF-16LE or UTF-16BE byte-order mark chooses
+    // the encoding, which a write keeps. Without a mark the file is UTF-16 only when its
+    // start shows it beyond doubt: the first character ASCII with a zero byte beside it,
+    // and more than half of the first 64 characters with the zero byte on that side,
+    // which gives the byte order; it is written back with the mark of that order. UTF-16
+    // drops a lone last byte. A line ends at its first NUL character (a power cut can
     // leave a run of them), carriage returns before it included; the rest of the line
     // is not written back.
     explicit IniFile(QByteArrayView content);
@@ -56,7 +63,8 @@ public:
     // Replaces the file atomically: the old file stays whole when anything fails. A
     // folder that takes no new file while the file in it may be written (only the file
     // was opened to this account) gets the file written in place, as Windows does; its
-    // old text is put back when that write fails. On failure `error` gets the reason.
+    // old text is put back when that write fails. Either way the new text is synced to
+    // the disk before the save counts. On failure `error` gets the reason.
     bool Save(const QString &path, QString *error = nullptr) const;
 
     const std::vector<QByteArray> &Lines() const { return m_lines; }

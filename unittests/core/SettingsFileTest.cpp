@@ -73,7 +73,17 @@ QByteArray Wide(std::string_view ascii)
     return out;
 }
 
+// The same as UTF-16BE code units.
+QByteArray WideBe(std::string_view ascii)
+{
+    QByteArray out;
+    for (char c : ascii)
+        out.append('\0').append(c);
+    return out;
+}
+
 const QByteArray kUtf16Mark("\xFF\xFE", 2);
+const QByteArray kUtf16BeMark("\xFE\xFF", 2);
 
 // Bytes as hexadecimal pairs, so that a difference shows where it is.
 std::string Hex(const QByteArray &bytes)
@@ -202,12 +212,46 @@ TEST(IniFile, OtherEditorsFilesAreReadAndWrittenBackInTheirEncoding)
         {"UTF-16LE cut short by NULs",
          kUtf16Mark + Wide("[Settings]\r\nLanguage=English.xml") + QByteArray(9, '\0'), QByteArray("English.xml"),
          kUtf16Mark + Wide("[Settings]\r\nLanguage=English.xml\r\nUnits=1\r\n[Database]\r\nEncryption=2\r\n")},
+        {"UTF-16BE with its mark, CR LF",
+         kUtf16BeMark + WideBe("[Settings]\r\nLanguage=Deutsch.xml\r\nUnits=0\r\n"), QByteArray("Deutsch.xml"),
+         kUtf16BeMark + WideBe("[Settings]\r\nLanguage=Deutsch.xml\r\nUnits=1\r\n[Database]\r\nEncryption=2\r\n")},
+        {"UTF-16BE beyond ASCII: c cedilla, euro, a pair of surrogates",
+         kUtf16BeMark + WideBe("; ") + Bytes("\x20\xAC\xD8\x3D\xDE\x00"sv) + WideBe("\n[Settings]\nLanguage=Fran")
+             + Bytes("\x00\xE7"sv) + WideBe("ais.xml\n"),
+         QByteArray("Fran\xC3\xA7" "ais.xml"),
+         kUtf16BeMark + WideBe("; ") + Bytes("\x20\xAC\xD8\x3D\xDE\x00"sv) + WideBe("\n[Settings]\nLanguage=Fran")
+             + Bytes("\x00\xE7"sv) + WideBe("ais.xml\nUnits=1\n[Database]\nEncryption=2\n")},
+        {"UTF-16BE with a lone last byte", kUtf16BeMark + WideBe("[Settings]\r\nUnits=0\r\n") + "A", std::nullopt,
+         kUtf16BeMark + WideBe("[Settings]\r\nUnits=1\r\n[Database]\r\nEncryption=2\r\n")},
+        // Without a mark the NULs beside the first characters tell UTF-16; it is written
+        // back with the mark of its byte order.
+        {"UTF-16LE without a mark", Wide("[Settings]\r\nLanguage=Deutsch.xml\r\nUnits=0\r\n"),
+         QByteArray("Deutsch.xml"),
+         kUtf16Mark + Wide("[Settings]\r\nLanguage=Deutsch.xml\r\nUnits=1\r\n[Database]\r\nEncryption=2\r\n")},
+        {"UTF-16BE without a mark", WideBe("[Settings]\r\nLanguage=Deutsch.xml\r\nUnits=0\r\n"),
+         QByteArray("Deutsch.xml"),
+         kUtf16BeMark + WideBe("[Settings]\r\nLanguage=Deutsch.xml\r\nUnits=1\r\n[Database]\r\nEncryption=2\r\n")},
+        {"UTF-16LE without a mark, euro and a pair of surrogates in its first line",
+         Wide("; ") + Bytes("\xAC\x20\x3D\xD8\x00\xDE"sv) + Wide("\n[Settings]\nLanguage=English.xml\n"),
+         QByteArray("English.xml"),
+         kUtf16Mark + Wide("; ") + Bytes("\xAC\x20\x3D\xD8\x00\xDE"sv)
+             + Wide("\n[Settings]\nLanguage=English.xml\nUnits=1\n[Database]\nEncryption=2\n")},
+        {"UTF-16LE without a mark, cut short by an odd number of NULs",
+         Wide("[Settings]\r\nLanguage=English.xml") + QByteArray(9, '\0'), QByteArray("English.xml"),
+         kUtf16Mark + Wide("[Settings]\r\nLanguage=English.xml\r\nUnits=1\r\n[Database]\r\nEncryption=2\r\n")},
+        {"UTF-16BE without a mark, a lone last byte", WideBe("[Settings]\nUnits=0\n") + "A", std::nullopt,
+         kUtf16BeMark + WideBe("[Settings]\nUnits=1\n[Database]\nEncryption=2\n")},
         {"8-bit cut short by NULs", Bytes("[Settings]\r\nLanguage=English.xml\0\0\0\0\0\0"sv),
          QByteArray("English.xml"),
          "[Settings]\r\nLanguage=English.xml\r\nUnits=1\r\n[Database]\r\nEncryption=2\r\n"},
         {"8-bit, a NUL within a line and a line of NULs",
          Bytes("[Settings]\nLanguage=Eng\0lish.xml\nUnits=0\n\0\0\0\0"sv), QByteArray("Eng"),
          "[Settings]\nLanguage=Eng\nUnits=1\n\n[Database]\nEncryption=2\n"},
+        // A NUL beside the first character alone does not make a file UTF-16.
+        {"8-bit, one character before the NULs", Bytes("A\0\0\0\0\0\0\0"sv), std::nullopt,
+         "A\n[Settings]\nUnits=1\n[Database]\nEncryption=2\n"},
+        {"8-bit, a NUL after the first character", Bytes("[\0Settings]\r\nLanguage=English.xml\r\n"sv),
+         std::nullopt, "[\r\nLanguage=English.xml\r\n[Settings]\r\nUnits=1\r\n[Database]\r\nEncryption=2\r\n"},
         {"8-bit, a carriage return before the NULs", Bytes("[Settings]\nLanguage=English.xml\r\0\0\nUnits=0\n"sv),
          QByteArray("English.xml"), "[Settings]\nLanguage=English.xml\nUnits=1\n[Database]\nEncryption=2\n"},
         {"8-bit, carriage returns at its end", "[Settings]\nLanguage=English.xml\r\r", QByteArray("English.xml"),
@@ -441,6 +485,59 @@ TEST_F(SettingsFileTest, AUnicodeFileKeepsItsSettingsAndItsEncoding)
                       "[PreviousTraining]\r\n"
                       "Mode=0\r\n")));
     EXPECT_EQ(ReadRecord().Language, QStringLiteral("Français.xml"));
+}
+
+// Another program's lines outlive a save whatever form the file came in; the UTF-16
+// forms are written with the mark of their byte order, and a second save changes nothing.
+TEST_F(SettingsFileTest, TheLinesOfOthersSurviveASaveInEveryEncoding)
+{
+    const std::string_view before = "[Settings]\r\nLanguage=Deutsch.xml\r\n[Other]\r\nKey=value\r\n";
+    const std::string_view after = "[Settings]\r\n"
+                                   "Language=Deutsch.xml\r\n"
+                                   "Sounds=1\r\n"
+                                   "Units=1\r\n"
+                                   "Graphics=0\r\n"
+                                   "SerialPort=COM1\r\n"
+                                   "Cooldown=0\r\n"
+                                   "AstrandAutomatic=0\r\n"
+                                   "Resolution=1\r\n"
+                                   "[Other]\r\n"
+                                   "Key=value\r\n"
+                                   "[Database]\r\n"
+                                   "Optional Path=/opt/common/KytDB30/kyt.s3db\r\n"
+                                   "Encryption=0\r\n"
+                                   "[PreviousUser]\r\n"
+                                   "ID=-1\r\n"
+                                   "Protocol=-1\r\n"
+                                   "[PreviousTraining]\r\n"
+                                   "Mode=0\r\n";
+    struct Case
+    {
+        const char *name;
+        QByteArray file;
+        QByteArray written;
+    };
+    const Case cases[] = {
+        {"8-bit", Bytes(before), Bytes(after)},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" + Bytes(before), "\xEF\xBB\xBF" + Bytes(after)},
+        {"UTF-16LE with its mark", kUtf16Mark + Wide(before), kUtf16Mark + Wide(after)},
+        {"UTF-16BE with its mark", kUtf16BeMark + WideBe(before), kUtf16BeMark + WideBe(after)},
+        {"UTF-16LE without a mark", Wide(before), kUtf16Mark + Wide(after)},
+        {"UTF-16BE without a mark", WideBe(before), kUtf16BeMark + WideBe(after)},
+    };
+    ASSERT_EQ(cases[3].file.size(), 110);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteAll(IniPath(), c.file);
+        CKytSettings record;
+        CKytSettingsCtrl ctrl(IniPath(), &record);
+        EXPECT_EQ(record.Language, "Deutsch.xml");
+        ASSERT_TRUE(ctrl.Save());
+        EXPECT_EQ(Hex(ReadAll(IniPath())), Hex(c.written));
+        EXPECT_EQ(IniFile::Load(IniPath()).Value("Other", "Key"), QByteArray("value"));
+        ASSERT_TRUE(ctrl.Save());
+        EXPECT_EQ(Hex(ReadAll(IniPath())), Hex(c.written));
+    }
 }
 
 TEST_F(SettingsFileTest, NulBytesEndTheValueAndAreNotWrittenBack)
