@@ -487,7 +487,8 @@ void CKytAnalyzeCtrl::ShowYMCAChart()
         return;
     if (passed3) {
         line.AddXY(r.GetWorkload2(), r.GetRate2(), {}, kLime);
-        line.AddXY(r.GetWorkload1(), r.GetRate1(), {}, kLime);
+        if (r.GetRate1() != 0)
+            line.AddXY(r.GetWorkload1(), r.GetRate1(), {}, kLime);
     } else {
         line.AddXY(r.GetWorkload1(), r.GetRate1(), {}, kLime);
     }

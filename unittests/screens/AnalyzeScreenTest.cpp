@@ -964,7 +964,7 @@ TEST_F(AnalyzeScreen, AWHOTestStoppedBeforeItsLastStageShowsNoUptakeAnywhere)
     EXPECT_EQ(output.seen[0].Param("Classification"), "Not classified");
 }
 
-TEST_F(AnalyzeScreen, AYMCAThirdStageWithoutItsHeartRateIsShownAsTwoStages)
+TEST_F(AnalyzeScreen, AYMCAStageWithoutItsHeartRateStaysOffTheChart)
 {
     CKytAnalyzeCtrl &ctrl = Open(YMCAStoppedIn539(), 1, false);
     TAnalyzeForm &form = *ctrl.Form();
@@ -972,4 +972,11 @@ TEST_F(AnalyzeScreen, AYMCAThirdStageWithoutItsHeartRateIsShownAsTwoStages)
     ChartView *ymca = form.YMCAAnalyzeChart();
     EXPECT_EQ(Points(ymca, "YMCAMeasPointSeries"), (std::vector<std::pair<double, double>>{{300, 108}, {600, 128}}));
     EXPECT_EQ(Points(ymca, "YMCAHRLineSeries").back(), (std::pair<double, double>{1379, 180}));
+    m_main.reset();
+
+    // Three stages without the first one's rate: the line leaves out (300, 0) as well.
+    CKytAnalyzeCtrl &noFirst = Open(YMCA(185, 600, 750, 0, 170, 180), 1, false);
+    ymca = noFirst.Form()->YMCAAnalyzeChart();
+    EXPECT_EQ(Points(ymca, "YMCAMeasPointSeries"), (std::vector<std::pair<double, double>>{{600, 170}, {750, 180}}));
+    EXPECT_EQ(Points(ymca, "YMCAHRLineSeries"), (std::vector<std::pair<double, double>>{{600, 170}, {824, 185}}));
 }
