@@ -33,6 +33,11 @@ float WHOCalc::Calculate()
 
 void WHOCalc::CalculateMaxWorkload()
 {
+    // A stage's heart rate is taken at its end: 0 is a stage not finished, not 0 bpm.
+    if (m_heartRate1 == 0 || m_heartRate2 == 0 || m_heartRate3 == 0) {
+        m_valid = false;
+        return;
+    }
     // The halves are whole-number divisions; 64 bits keep extreme inputs from overflowing.
     const float d = float(int64_t(m_workload3) - (int64_t(m_workload1) + m_workload2) / 2);
     const float f = float(int64_t(m_heartRate3) - (int64_t(m_heartRate1) + m_heartRate2) / 2);

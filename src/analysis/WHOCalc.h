@@ -11,9 +11,10 @@ public:
     void SetStages(int32_t heartRate1, int32_t heartRate2, int32_t heartRate3,
                    int32_t workload1, int32_t workload2, int32_t workload3);
 
-    // ml/kg/min, or -1 when the extrapolation or the division by the weight fails.
+    // ml/kg/min, or -1 when a stage's heart rate was not taken (0), or the extrapolation
+    // or the division by the weight fails.
     float Calculate();
-    // W; 0 when the heart rates gave no slope at all.
+    // W; 0 when a stage's heart rate is missing or the heart rates gave no slope at all.
     float GetMaxWorkload() const { return m_maxWorkload; }
 
 private:

@@ -62,15 +62,17 @@ bool YMCACalc::LineThroughPoints(float x1, float y1, float x2, float y2, float &
 
 void YMCACalc::CalculateMaxWorkload()
 {
+    // A stage's heart rate is taken at its end: 0 is a stage not finished, not 0 bpm. A
+    // third stage without its rate leaves the test of two stages that it was.
     float x1 = m_workload1, y1 = float(m_heartRate1);
     float x2 = m_workload2, y2 = float(m_heartRate2);
-    if (m_passed3) {
+    if (m_passed3 && m_heartRate3 != 0) {
         x1 = m_workload2; y1 = float(m_heartRate2);
         x2 = m_workload3; y2 = float(m_heartRate3);
     }
     float slope = 0.0f;
     float intercept = 0.0f;
-    if (!LineThroughPoints(x1, y1, x2, y2, slope, intercept) || slope == 0.0f
+    if (y1 == 0.0f || y2 == 0.0f || !LineThroughPoints(x1, y1, x2, y2, slope, intercept) || slope == 0.0f
         || !AnalyzeMath::StoreFloat((double(m_maxHeartRate) - double(intercept)) / double(slope), m_maxWorkload))
         m_maxWorkload = -1.0f;
 }

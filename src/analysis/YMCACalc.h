@@ -13,9 +13,11 @@ public:
     void SetStages(int32_t heartRate1, int32_t heartRate2, int32_t heartRate3,
                    float workload2, float workload3, bool passed3);
 
-    // L/min, or -1 when the extrapolation fails or its workload lies outside 300..2100.
+    // L/min, or -1 when a heart rate the line needs was not taken (0), the extrapolation
+    // fails or its workload lies outside 300..2100. The line runs through stages 2 and 3
+    // when the third was passed and its rate taken, else through stages 1 and 2.
     float Calculate();
-    // kpm/min, -1 when the extrapolation failed.
+    // kpm/min, -1 when there was no line to extrapolate.
     float GetMaxWorkload() const { return m_maxWorkload; }
 
     // Line through two points, slope and intercept each rounded to float. False when

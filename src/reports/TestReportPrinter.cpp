@@ -94,7 +94,10 @@ ReportOutcome TestReportPrinter::PrintYMCA(const CKytPerson &person, const CKytY
         SetParam(QStringLiteral("HRFirst"), ReportValues::Integer(test.GetRate1()));
         SetParam(QStringLiteral("HRSecond"), ReportValues::Integer(test.GetRate2()));
         SetParam(QStringLiteral("HRThird"), ReportValues::Integer(test.GetRate3()));
-        SetParam(QStringLiteral("LevelsPassed"), ReportValues::Integer(test.GetPassed3() ? 3 : 2));
+        // A third stage without its heart rate (taken at its end) was not passed; the
+        // evaluation reads such a test as one of two stages too.
+        const bool passed3 = test.GetPassed3() && test.GetRate3() != 0;
+        SetParam(QStringLiteral("LevelsPassed"), ReportValues::Integer(passed3 ? 3 : 2));
     });
 }
 

@@ -431,9 +431,15 @@ void CKytAnalyzeCtrl::ShowWHOChart()
     ChartSeries &line = SeriesOf(view, "WHOHRLineSeries");
     points.Clear();
     line.Clear();
-    points.AddXY(r.GetPower1(), r.GetRate1(), {}, Qt::blue);
-    points.AddXY(r.GetPower2(), r.GetRate2(), {}, Qt::blue);
-    points.AddXY(r.GetPower3(), r.GetRate3(), {}, Qt::blue);
+    // A stage's heart rate of 0 was never taken (the test stopped first): no point, no line.
+    if (r.GetRate1() != 0)
+        points.AddXY(r.GetPower1(), r.GetRate1(), {}, Qt::blue);
+    if (r.GetRate2() != 0)
+        points.AddXY(r.GetPower2(), r.GetRate2(), {}, Qt::blue);
+    if (r.GetRate3() != 0)
+        points.AddXY(r.GetPower3(), r.GetRate3(), {}, Qt::blue);
+    if (r.GetRate1() == 0 || r.GetRate2() == 0 || r.GetRate3() == 0)
+        return;
 
     const float d = r.GetPower3() - (r.GetPower1() + r.GetPower2()) * 0.5f;
     const int32_t h = r.GetRate3() - (r.GetRate1() + r.GetRate2()) / 2;
@@ -466,17 +472,23 @@ void CKytAnalyzeCtrl::ShowYMCAChart()
     points.Clear();
     line.Clear();
     vertical.Clear();
-    points.AddXY(r.GetWorkload1(), r.GetRate1(), {}, kLime);
-    points.AddXY(r.GetWorkload2(), r.GetRate2(), {}, kLime);
-    if (r.GetPassed3())
+    // A stage's heart rate of 0 was never taken (the test stopped first): no point. The
+    // evaluation reads a third stage without it as a test of two stages.
+    const bool passed3 = r.GetPassed3() && r.GetRate3() != 0;
+    if (r.GetRate1() != 0)
+        points.AddXY(r.GetWorkload1(), r.GetRate1(), {}, kLime);
+    if (r.GetRate2() != 0)
+        points.AddXY(r.GetWorkload2(), r.GetRate2(), {}, kLime);
+    if (passed3)
         points.AddXY(r.GetWorkload3(), r.GetRate3(), {}, kLime);
 
     const int32_t wmax = m_ymcaAnalyze->GetMaxWorkload();
     if (wmax <= 300 || wmax >= 2100)
         return;
-    if (r.GetPassed3()) {
+    if (passed3) {
         line.AddXY(r.GetWorkload2(), r.GetRate2(), {}, kLime);
-        line.AddXY(r.GetWorkload1(), r.GetRate1(), {}, kLime);
+        if (r.GetRate1() != 0)
+            line.AddXY(r.GetWorkload1(), r.GetRate1(), {}, kLime);
     } else {
         line.AddXY(r.GetWorkload1(), r.GetRate1(), {}, kLime);
     }

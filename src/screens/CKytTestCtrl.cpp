@@ -971,7 +971,9 @@ void CKytTestCtrl::SaveTest()
     case Ymca:
         if (YMCATest *t = AsYMCA()) {
             common(m_ymca);
-            m_ymca.SetPassed3(m_samples.size() >= 540);
+            // Passed when the third stage's heart rate was taken (at second 540, and kept only
+            // if the ergometer answered then); the number of samples cannot tell.
+            m_ymca.SetPassed3(t->GetStageHeartRate(3) != 0);
             m_ymca.SetWorkload2(float(t->GetStageWorkload(2)));
             m_ymca.SetWorkload3(float(t->GetStageWorkload(3)));
             m_ymca.SetRate1(int32_t(t->GetStageHeartRate(1)));

@@ -78,6 +78,25 @@ TEST_F(Who, FailedCalculationShowsZeroAndNoClass)
     EXPECT_EQ(calc.Calculate(), -1.0f);
 }
 
+// A stage's heart rate is taken at the stage's end; a test stopped earlier stores 0 for
+// it. Read as 0 bpm it gave a figure (50.32 and 6.30 ml/kg/min for the first two).
+TEST_F(Who, AStageHeartRateNotTakenGivesNoUptake)
+{
+    struct Case { const char *what; CKytWHO record; };
+    const Case cases[] = {
+        {"stopped in stage 2 (300 s)", Record(50, 100, 0, 100, 0, 0, 190, 75.0)},
+        {"stopped in stage 3", Record(50, 100, 150, 100, 120, 0, 190, 75.0)},
+        {"first stage's rate missing", Record(50, 100, 150, 0, 120, 140, 190, 75.0)},
+    };
+    for (const Case &c : cases) {
+        const WhoAnalyze a(&c.record);
+        EXPECT_EQ(a.GetVO2MaxPerKg(), 0.0) << c.what;
+        EXPECT_EQ(a.GetVO2MaxLitres(), 0.0) << c.what;
+        EXPECT_EQ(a.GetMaxWorkload(), 0) << c.what << ": nothing extrapolated";
+        EXPECT_EQ(a.GetClassText(), ClassName(0)) << c.what;
+    }
+}
+
 class Pwc : public AnalysisFixture
 {
 protected:

@@ -112,6 +112,41 @@ TEST_F(Ymca, FailedCalculationShowsZeroAndNoClass)
     }
 }
 
+// A stage's heart rate is taken at the stage's end; a test stopped earlier stores 0 for it.
+TEST_F(Ymca, AThirdStageWithoutItsHeartRateCountsAsTwoStages)
+{
+    // A man: 108 bpm at 300 kpm/min, 128 at 600, stopped in second 539 of the third stage
+    // (900). Through (900, 0 bpm) the line gave 1.26 l/min; stages 1 and 2 give 3.26.
+    CKytYMCA marked = Record("M", true, 600, 900, 108, 128, 0, 180, 80.0);
+    CKytYMCA twoStages = Record("M", false, 600, 900, 108, 128, 0, 180, 80.0);
+    const YmcaAnalyze a(&marked);
+    const YmcaAnalyze two(&twoStages);
+    EXPECT_NEAR(two.GetVO2MaxLitres(), 3.26, 1e-6);
+    EXPECT_EQ(a.GetVO2MaxLitres(), two.GetVO2MaxLitres());
+    EXPECT_EQ(a.GetVO2MaxPerKg(), two.GetVO2MaxPerKg());
+    EXPECT_EQ(a.GetMaxWorkload(), two.GetMaxWorkload());
+    EXPECT_EQ(a.GetClassText(), two.GetClassText());
+}
+
+TEST_F(Ymca, WithoutTheHeartRatesOfItsTwoStagesNoUptake)
+{
+    struct Case { const char *what; CKytYMCA record; };
+    const Case cases[] = {
+        {"two stages, first rate missing", Record("M", false, 600, 0, 0, 128, 0, 180, 80.0)},
+        {"stopped in stage 2", Record("M", false, 600, 0, 108, 0, 0, 180, 80.0)},
+        {"three stages marked, only the first rate", Record("M", true, 600, 900, 108, 0, 0, 180, 80.0)},
+        {"three stages, second rate missing", Record("M", true, 600, 900, 108, 0, 150, 180, 80.0)},
+    };
+    for (const Case &c : cases) {
+        CKytYMCA record = c.record;
+        const YmcaAnalyze a(&record);
+        EXPECT_EQ(a.GetVO2MaxLitres(), 0.0) << c.what;
+        EXPECT_EQ(a.GetVO2MaxPerKg(), 0.0) << c.what;
+        EXPECT_EQ(a.GetMaxWorkload(), -1) << c.what << ": no line";
+        EXPECT_EQ(a.GetClassText(), ClassName(0)) << c.what;
+    }
+}
+
 TEST_F(Ymca, SexTextAndWeight)
 {
     // "m" is not a man: first stage 150, so two stages at (150, 110) and (300, 125).

@@ -200,6 +200,18 @@ TEST_F(ReportPrinting, StageValuesOfWHOAndYMCA)
     ExpectParams(Print(1), {{"WorkloadFirst", "150"}, {"LevelsPassed", "2"}, {"Sex", "Female"}});
 }
 
+TEST_F(ReportPrinting, AYMCAThirdStageWithoutItsHeartRateIsNotCountedAsPassed)
+{
+    // Stopped before the third stage's rate was taken at its end, yet marked as passed (as
+    // tests were stored from 540 samples on): evaluated as two stages, printed as two.
+    CKytYMCA test = YMCARecord(true);
+    test.SetRate3(0);
+    const YmcaAnalyze analyze(&test);
+    m_printer.PrintYMCA(m_person, test, analyze, Charts("YMCA chart", "Test chart"));
+    ASSERT_FALSE(m_output.seen.empty());
+    ExpectParams(m_output.seen.back(), {{"LevelsPassed", "2"}, {"HRThird", "0"}});
+}
+
 TEST_F(ReportPrinting, PWCValues)
 {
     ExpectParams(Print(4), {

@@ -234,6 +234,28 @@ protected:
         return r;
     }
 
+    // Stopped in its second stage, at 300 s: the heart rates of stages 2 and 3 were never
+    // taken (0) and the third workload never set.
+    std::unique_ptr<CKytWHO> WHOStoppedInStage2()
+    {
+        auto r = WHO();
+        r->SetPower3(0);
+        r->SetRate2(0);
+        r->SetRate3(0);
+        r->SetData(TestRun(300, [](int32_t s) { return 95 + s / 12; }, 100));
+        return r;
+    }
+
+    // Stopped in second 539, marked as three stages without the third one's heart rate:
+    // 108 bpm at 300 kpm/min, 128 at 600, none at 900; maximal 180. Stages 1 and 2 give
+    // 3.26 l/min at 1379 kpm/min.
+    std::unique_ptr<CKytYMCA> YMCAStoppedIn539()
+    {
+        auto r = YMCA(180, 600, 900, 108, 128, 0);
+        r->SetData(TestRun(539, [](int32_t s) { return 90 + s / 12; }, 75));
+        return r;
+    }
+
     // Six and a half minutes at 600 kpm/min.
     std::unique_ptr<CKytAstrand> Astrand()
     {
@@ -460,7 +482,7 @@ TEST_F(AnalyzeScreen, YMCAAtTheTableEdgesShowsPointsWithoutLine)
 {
     // Stages 2 and 3 at (300, 100) and (400, 200): the maximal workload is maximal rate + 200.
     for (int32_t maxHr : {100, 1900}) {
-        CKytAnalyzeCtrl &ctrl = Open(YMCA(maxHr, 300, 400, 0, 100, 200), 1, false);
+        CKytAnalyzeCtrl &ctrl = Open(YMCA(maxHr, 300, 400, 90, 100, 200), 1, false);
         ChartView *ymca = ctrl.Form()->YMCAAnalyzeChart();
         EXPECT_EQ(TAnalyzeForm::Series(ymca, "YMCAMeasPointSeries").Count(), 3) << maxHr;
         EXPECT_EQ(TAnalyzeForm::Series(ymca, "YMCAHRLineSeries").Count(), 0) << maxHr;
@@ -880,23 +902,26 @@ TEST_F(AnalyzeScreen, Screenshots)
     Save(*YMCA());
     for (int resolution : {1, 0}) {
         CKytSettings::Instance().Resolution = resolution;
-        // 6: a manual test stopped at 40 s; 7: an oxygen protocol with its cool-down.
-        for (int32_t kind : {0, 1, 2, 3, 4, 5, 6, 7, 9}) {
-            CKytAnalyzeCtrl &ctrl = kind == 0   ? Open(Astrand(), 0)
-                                    : kind == 1 ? Open(YMCA(), 1)
-                                    : kind == 2 ? Open(WHO(), 2)
-                                    : kind == 3 ? Open(Custom(), 3)
-                                    : kind == 4 ? Open(PWC(), 4)
-                                    : kind == 5 ? Open(Manual(1, [] {
-                                                      std::vector<int32_t> v;
-                                                      for (int s = 0; s <= 420; ++s)
-                                                          v.push_back(300 + 150 * (s / 120));
-                                                      return v;
-                                                  }()),
-                                                  5)
-                                    : kind == 6 ? Open(Manual(0, std::vector<int32_t>(41, 50)), 5, false)
-                                    : kind == 7 ? Open(CustomWithCooldown(), 3, false)
-                                                : Open(Manual(0, {}), 9, false);
+        // 6: a manual test stopped at 40 s; 7: an oxygen protocol with its cool-down; 10: a
+        // WHO test stopped in its second stage; 11: a YMCA test stopped in second 539.
+        for (int32_t kind : {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11}) {
+            CKytAnalyzeCtrl &ctrl = kind == 0    ? Open(Astrand(), 0)
+                                    : kind == 1  ? Open(YMCA(), 1)
+                                    : kind == 2  ? Open(WHO(), 2)
+                                    : kind == 3  ? Open(Custom(), 3)
+                                    : kind == 4  ? Open(PWC(), 4)
+                                    : kind == 5  ? Open(Manual(1, [] {
+                                                       std::vector<int32_t> v;
+                                                       for (int s = 0; s <= 420; ++s)
+                                                           v.push_back(300 + 150 * (s / 120));
+                                                       return v;
+                                                   }()),
+                                                   5)
+                                    : kind == 6  ? Open(Manual(0, std::vector<int32_t>(41, 50)), 5, false)
+                                    : kind == 7  ? Open(CustomWithCooldown(), 3, false)
+                                    : kind == 10 ? Open(WHOStoppedInStage2(), 2, false)
+                                    : kind == 11 ? Open(YMCAStoppedIn539(), 1, false)
+                                                 : Open(Manual(0, {}), 9, false);
             for (int i = 0; i < 200 && !ctrl.Form()->Fade()->Done; ++i)
                 QTest::qWait(2);
             const QString name = QStringLiteral("analysis_kind%1_%2.png")
@@ -913,4 +938,45 @@ TEST_F(AnalyzeScreen, Screenshots)
             m_main.reset();
         }
     }
+}
+
+TEST_F(AnalyzeScreen, AWHOTestStoppedBeforeItsLastStageShowsNoUptakeAnywhere)
+{
+    Save(*WHOStoppedInStage2());
+    Save(*WHOStoppedInStage2());
+    CKytAnalyzeCtrl &ctrl = Open(WHOStoppedInStage2(), 2);
+    TAnalyzeForm &form = *ctrl.Form();
+    EXPECT_EQ(form.MaximalVO2lminEdit()->text(), "0.0");
+    EXPECT_EQ(form.MaximalVO2mlminkgEdit()->text(), "0.0");
+    EXPECT_EQ(form.ClassificationEdit()->text(), "Not classified");
+    EXPECT_EQ(form.PreviousResultEdit()->text(), "0.00 - Not classified");
+    // Only the stage whose heart rate was taken, and no line.
+    ChartView *who = form.WHOAnalyzeChart();
+    EXPECT_EQ(Points(who, "WHOHRPointsSeries"), (std::vector<std::pair<double, double>>{{50, 100}}));
+    EXPECT_EQ(TAnalyzeForm::Series(who, "WHOHRLineSeries").Count(), 0);
+
+    CancelledOutput output;
+    form.RaveSystem().SetDialogs(&output);
+    QTest::mouseClick(form.PrintImage(), Qt::LeftButton);
+    ASSERT_EQ(output.seen.size(), 1u);
+    EXPECT_EQ(output.seen[0].Param("MaximalO2lmin"), "0.00");
+    EXPECT_EQ(output.seen[0].Param("MaximalO2mlkgmin"), "0.00");
+    EXPECT_EQ(output.seen[0].Param("Classification"), "Not classified");
+}
+
+TEST_F(AnalyzeScreen, AYMCAStageWithoutItsHeartRateStaysOffTheChart)
+{
+    CKytAnalyzeCtrl &ctrl = Open(YMCAStoppedIn539(), 1, false);
+    TAnalyzeForm &form = *ctrl.Form();
+    EXPECT_EQ(form.MaximalVO2lminEdit()->text(), "3.3");
+    ChartView *ymca = form.YMCAAnalyzeChart();
+    EXPECT_EQ(Points(ymca, "YMCAMeasPointSeries"), (std::vector<std::pair<double, double>>{{300, 108}, {600, 128}}));
+    EXPECT_EQ(Points(ymca, "YMCAHRLineSeries").back(), (std::pair<double, double>{1379, 180}));
+    m_main.reset();
+
+    // Three stages without the first one's rate: the line leaves out (300, 0) as well.
+    CKytAnalyzeCtrl &noFirst = Open(YMCA(185, 600, 750, 0, 170, 180), 1, false);
+    ymca = noFirst.Form()->YMCAAnalyzeChart();
+    EXPECT_EQ(Points(ymca, "YMCAMeasPointSeries"), (std::vector<std::pair<double, double>>{{600, 170}, {750, 180}}));
+    EXPECT_EQ(Points(ymca, "YMCAHRLineSeries"), (std::vector<std::pair<double, double>>{{600, 170}, {824, 185}}));
 }

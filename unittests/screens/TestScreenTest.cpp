@@ -154,27 +154,6 @@ TEST_F(TestScreenCtrl, TheTimeAxisScrollsFromThe471stPoint)
     EXPECT_EQ(ctrl->Form()->MaxHRSeries().Points().back().X, 481);
 }
 
-TEST_F(TestScreenCtrl, YmcaPassesTheThirdStageFrom540Samples)
-{
-    m_ergometer->Pulse = 95;
-    m_ergometer->Rpm = 60;
-    for (const size_t samples : {size_t(539), size_t(540)}) {
-        SCOPED_TRACE(samples);
-        CKytBDataManager::Instance()->AttachDatabase(nullptr);
-        SetUp();
-        m_answers = {1, 2}; // stop: OK; analysis: Cancel
-        auto ctrl = Make(Ymca);
-        ctrl->StartTest();
-        ASSERT_TRUE(ctrl->IsRunning());
-        for (int i = 0; i < 4000 && ctrl->CurrentTest()->GetSamples().size() < samples; ++i)
-            ctrl->OnTick();
-        ASSERT_EQ(ctrl->CurrentTest()->GetSamples().size(), samples);
-        ctrl->ToggleTest();
-        EXPECT_EQ(Rows("Torvan551YMCATests"), 1);
-        EXPECT_EQ(Scalar("SELECT Passed3 FROM Torvan551YMCATests"), samples >= 540 ? "1" : "0");
-    }
-}
-
 TEST_F(TestScreenCtrl, CustomComingWorkloadWholeAndTenSecondsAhead)
 {
     // Steps of 5 s: 100, 150, 120 W.
@@ -969,4 +948,48 @@ TEST_F(SilentErgometer, ScreenshotsOfTheEnd)
         m_window.hide();
     }
     CKytSettings::Instance().Resolution = 1;
+}
+
+// The third stage's heart rate is taken at its end, second 540; a YMCA test marked as
+// having passed it without that rate was evaluated through (third workload, 0 bpm).
+TEST_F(SilentErgometer, YmcaPassesItsThirdStageOnlyWithThatStagesHeartRate)
+{
+    enum class Then { Stop, RunOn, FallSilent };
+    struct Case
+    {
+        const char *what;
+        int answered; // seconds the ergometer answers
+        bool cooldown;
+        Then then;
+        size_t samples;
+        const char *passed3;
+        const char *rate3;
+    };
+    const Case cases[] = {
+        {"stopped in second 539", 539, false, Then::Stop, 540, "0", "0"},
+        {"ended in second 540", 540, false, Then::RunOn, 541, "1", "95"},
+        {"stopped in second 541 of the cool-down", 541, true, Then::Stop, 542, "1", "95"},
+        // Second 540 is taken on held readings and dropped with them.
+        {"silent after second 539", 539, false, Then::FallSilent, 540, "0", "0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        m_ergometer->Pulse = 95; // at most 110 after stage 1: three stages
+        m_settings.Cooldown = c.cooldown;
+        m_answers = {1, 1}; // stop, analysis
+        auto ctrl = Make(Ymca);
+        ctrl->StartTest();
+        Seconds(*ctrl, c.answered, true);
+        if (c.then == Then::Stop)
+            ctrl->ToggleTest();
+        for (int i = 0; i < 10 && !ctrl->IsFinished(); ++i)
+            Second(*ctrl, c.then == Then::RunOn);
+        ASSERT_TRUE(ctrl->IsFinished());
+        ASSERT_EQ(Rows("Torvan551YMCATests"), 1);
+        EXPECT_EQ(StoredSamples("Torvan551YMCATests").size(), c.samples);
+        EXPECT_EQ(Scalar("SELECT Passed3 FROM Torvan551YMCATests"), c.passed3);
+        EXPECT_EQ(Scalar("SELECT Rate3 FROM Torvan551YMCATests"), c.rate3);
+    }
 }
