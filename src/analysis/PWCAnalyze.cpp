@@ -25,26 +25,36 @@ void PWCAnalyze::Analyze()
     if (m_samples.empty())
         return;
 
-    const TestParams::TestData &newest = m_samples.front();
-    const int64_t last = newest.Second;
-    const TestParams::TestData *stageEarlier = &m_samples.back();
+    // The line runs through the heart rates at the ends of the last two stages the test
+    // completed: a test that reached its target ends at a stage end, one stopped mid-stage
+    // is read at the last stage end it reached. Between stage ends the heart rate is not
+    // the stage's and the stage's workload is another than the line would take.
+    const int64_t last = m_samples.front().Second;
+    if (m_timePeriod <= 0)
+        return; // no stages to read
+    const int64_t stages = last / m_timePeriod;
+    if (stages < 2)
+        return; // fewer than two stage ends: no line
+    const int64_t stageEnd = stages * m_timePeriod;
+    const TestParams::TestData *atEnd = nullptr;
+    const TestParams::TestData *stageEarlier = nullptr;
     for (const TestParams::TestData &sample : m_samples) {
-        if (sample.Second == last - m_timePeriod) {
+        if (sample.Second == stageEnd && !atEnd)
+            atEnd = &sample;
+        else if (sample.Second == stageEnd - m_timePeriod && !stageEarlier)
             stageEarlier = &sample;
-            break;
-        }
     }
-    // One sample, or a stage length of 0: no line to read off.
-    if (stageEarlier->Second == newest.Second)
+    // A stage end without its sample, or without a heart rate, was not measured.
+    if (!atEnd || !stageEarlier || atEnd->HeartRate == 0 || stageEarlier->HeartRate == 0)
         return;
 
     // The workload of the stage before the last one.
-    const int64_t base = (last / m_timePeriod - 2) * int64_t(m_increaseWatt) + m_startWatt;
-    if (stageEarlier->HeartRate == newest.HeartRate)
+    const int64_t base = (stages - 2) * int64_t(m_increaseWatt) + m_startWatt;
+    if (stageEarlier->HeartRate == atEnd->HeartRate)
         return;
 
     const double watt = double(int64_t(m_hrLimit) - stageEarlier->HeartRate)
-                        / double(int64_t(newest.HeartRate) - stageEarlier->HeartRate)
+                        / double(int64_t(atEnd->HeartRate) - stageEarlier->HeartRate)
                         * double(m_increaseWatt)
                         + double(base);
     if (!AnalyzeMath::StoreFloat(watt, m_pwcWatt))

@@ -5,7 +5,8 @@
 class CKytPWC;
 
 // The PWC value: the workload at the target heart rate, read off the line through the
-// heart rates at the test's last second and one stage length earlier. No class.
+// heart rates at the ends of the last two stages the test completed (its last second when
+// it ended at its target). Fewer than two measured stage ends give 0. No class.
 class PWCAnalyze final : public BaseAnalyze
 {
 public:

@@ -131,11 +131,8 @@ TEST_F(Pwc, WorkedExamples)
     const Case cases[] = {
         // Interpolated: base 100, halfway from 140 to 160.
         {Run(480, {{480, 160}, {360, 140}}), 75.0, 112.5f, 1.5f},
-        // Extrapolated below the base: 530 / 120 = 4.
-        {Run(530, {{530, 170}, {410, 155}}), 70.0, 91.666664f, 1.3095238f},
-        // 60 one-second samples: nothing at second -60, so the oldest (second 1); base 0.
-        {[] { auto s = Samples(60, 1, 105); s.front().HeartRate = 110; s.back().HeartRate = 100; return s; }(),
-         75.0, 125.0f, float(125.0f / 75.0)},
+        // Extrapolated below the base.
+        {Run(480, {{480, 170}, {360, 155}}), 70.0, 91.666664f, 1.3095238f},
     };
     for (const Case &c : cases) {
         const CKytPWC r = Record(c.samples, c.kg);
@@ -144,6 +141,34 @@ TEST_F(Pwc, WorkedExamples)
         EXPECT_EQ(a.GetPWCWattPerKg(), c.perKg);
         EXPECT_EQ(a.GetClassText(), "");
         EXPECT_EQ(a.GetSamples(), c.samples);
+    }
+}
+
+// A test stopped mid-stage is read at the last two stage ends it reached: between them
+// the heart rate is not a stage's, and the workload is the next stage's. With fewer than
+// two stage ends measured there is no line, and no value.
+TEST_F(Pwc, AStoppedTestIsReadAtItsLastTwoStageEnds)
+{
+    struct Case { const char *what; std::vector<TestParams::TestData> samples; float watt; };
+    const Case cases[] = {
+        {"stopped at 530 s in stage 5", Run(530, {{530, 200}, {410, 90}, {480, 170}, {360, 155}}), 91.666664f},
+        {"stopped at 250 s: stage ends 120 and 240", Run(250, {{240, 160}, {120, 140}, {250, 190}, {130, 95}}),
+         62.5f},
+        {"stopped in the first stage",
+         [] { auto s = Samples(60, 1, 105); s.front().HeartRate = 110; s.back().HeartRate = 100; return s; }(), 0.0f},
+        {"stopped at 239 s: one stage end", Run(239, {{239, 160}, {119, 140}}), 0.0f},
+        {"no heart rate at a stage end", Run(480, {{480, 0}, {360, 140}}), 0.0f},
+        {"no sample at a stage end", [] {
+             auto s = Run(480, {{480, 160}, {360, 140}});
+             std::erase_if(s, [](const TestParams::TestData &d) { return d.Second == 360; });
+             return s;
+         }(), 0.0f},
+    };
+    for (const Case &c : cases) {
+        const CKytPWC r = Record(c.samples, 70.0);
+        const PWCAnalyze a(&r);
+        EXPECT_EQ(a.GetPWCWatt(), c.watt) << c.what;
+        EXPECT_EQ(a.GetPWCWattPerKg(), c.watt == 0.0f ? 0.0f : float(double(c.watt) / 70.0)) << c.what;
     }
 }
 
