@@ -365,7 +365,8 @@ private:
                 // Numbers right-aligned a little right of the cell's middle, units after them.
                 const double left = cellX(c) + cellWidth / 2 + 10 - Width(valueFont, value);
                 Text(at.page, left, baseline, valueFont, kValue, value);
-                if (!unit.isEmpty())
+                // A value not taken is left empty, and so is its unit.
+                if (!unit.isEmpty() && !value.isEmpty())
                     Text(at.page, left + Width(valueFont, value) + 3, baseline, unitFont, kUnit, unit);
             }
             at.y += kRowHeight;

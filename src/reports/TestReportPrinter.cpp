@@ -91,14 +91,27 @@ ReportOutcome TestReportPrinter::PrintYMCA(const CKytPerson &person, const CKytY
         SetParam(QStringLiteral("WorkloadFirst"), ReportValues::General(test.GetWorkload1(), m_locale));
         SetParam(QStringLiteral("WorkloadSecond"), ReportValues::General(test.GetWorkload2(), m_locale));
         SetParam(QStringLiteral("WorkloadThird"), ReportValues::General(test.GetWorkload3(), m_locale));
-        SetParam(QStringLiteral("HRFirst"), ReportValues::Integer(test.GetRate1()));
-        SetParam(QStringLiteral("HRSecond"), ReportValues::Integer(test.GetRate2()));
-        SetParam(QStringLiteral("HRThird"), ReportValues::Integer(test.GetRate3()));
-        // A third stage without its heart rate (taken at its end) was not passed; the
-        // evaluation reads such a test as one of two stages too.
-        const bool passed3 = test.GetPassed3() && test.GetRate3() != 0;
-        SetParam(QStringLiteral("LevelsPassed"), ReportValues::Integer(passed3 ? 3 : 2));
+        SetStageRates(test.GetRate1(), test.GetRate2(), test.GetRate3());
+        // A stage is passed when its heart rate was taken at its end; a third stage only
+        // counts when the test was marked as having run it.
+        int32_t passed = 0;
+        if (test.GetRate1() != 0) {
+            passed = 1;
+            if (test.GetRate2() != 0)
+                passed = test.GetPassed3() && test.GetRate3() != 0 ? 3 : 2;
+        }
+        SetParam(QStringLiteral("LevelsPassed"), ReportValues::Integer(passed));
     });
+}
+
+// A stage's heart rate is taken at its end: a stage not finished has none, and prints
+// none rather than 0 bpm.
+void TestReportPrinter::SetStageRates(int32_t first, int32_t second, int32_t third)
+{
+    const auto rate = [](int32_t value) { return value == 0 ? QString() : ReportValues::Integer(value); };
+    SetParam(QStringLiteral("HRFirst"), rate(first));
+    SetParam(QStringLiteral("HRSecond"), rate(second));
+    SetParam(QStringLiteral("HRThird"), rate(third));
 }
 
 ReportOutcome TestReportPrinter::PrintWHO(const CKytPerson &person, const CKytWHO &test, const WhoAnalyze &analyze,
@@ -113,9 +126,7 @@ ReportOutcome TestReportPrinter::PrintWHO(const CKytPerson &person, const CKytWH
         SetParam(QStringLiteral("WorkloadFirst"), ReportValues::General(test.GetPower1(), m_locale));
         SetParam(QStringLiteral("WorkloadSecond"), ReportValues::General(test.GetPower2(), m_locale));
         SetParam(QStringLiteral("WorkloadThird"), ReportValues::General(test.GetPower3(), m_locale));
-        SetParam(QStringLiteral("HRFirst"), ReportValues::Integer(test.GetRate1()));
-        SetParam(QStringLiteral("HRSecond"), ReportValues::Integer(test.GetRate2()));
-        SetParam(QStringLiteral("HRThird"), ReportValues::Integer(test.GetRate3()));
+        SetStageRates(test.GetRate1(), test.GetRate2(), test.GetRate3());
     });
 }
 

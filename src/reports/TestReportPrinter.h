@@ -90,6 +90,7 @@ private:
     void SetUptakeParams(const CKytBaseTest &test, double litres, double perKg, const std::string &classText);
     void SetDurationParams(float duration, const std::vector<TestParams::TestData> &samples);
     void SetParam(const QString &name, const QString &value);
+    void SetStageRates(int32_t first, int32_t second, int32_t third);
     QString FixedTwo(double value) const;
     void ShowFailure(const ReportOutcome &outcome);
 

@@ -209,7 +209,31 @@ TEST_F(ReportPrinting, AYMCAThirdStageWithoutItsHeartRateIsNotCountedAsPassed)
     const YmcaAnalyze analyze(&test);
     m_printer.PrintYMCA(m_person, test, analyze, Charts("YMCA chart", "Test chart"));
     ASSERT_FALSE(m_output.seen.empty());
-    ExpectParams(m_output.seen.back(), {{"LevelsPassed", "2"}, {"HRThird", "0"}});
+    ExpectParams(m_output.seen.back(), {{"LevelsPassed", "2"}, {"HRThird", ""}});
+}
+
+// Stopped in an earlier stage: the stages whose heart rates were not taken are neither
+// passed nor given a heart rate of 0.
+TEST_F(ReportPrinting, StagesNotFinishedPrintNoHeartRateAndAreNotPassed)
+{
+    struct Case { int32_t rate1, rate2; const char *passed; };
+    for (const Case &c : {Case{110, 0, "1"}, Case{0, 0, "0"}}) {
+        SCOPED_TRACE(c.passed);
+        CKytYMCA ymca = YMCARecord(false);
+        ymca.SetRate1(c.rate1);
+        ymca.SetRate2(c.rate2);
+        ymca.SetRate3(0);
+        const YmcaAnalyze analyze(&ymca);
+        m_printer.PrintYMCA(m_person, ymca, analyze, Charts("YMCA chart", "Test chart"));
+        ASSERT_FALSE(m_output.seen.empty());
+        ExpectParams(m_output.seen.back(), {{"LevelsPassed", c.passed}, {"HRSecond", ""}, {"HRThird", ""}});
+    }
+    CKytWHO who = WHORecord();
+    who.SetRate3(0);
+    const WhoAnalyze analyze(&who);
+    m_printer.PrintWHO(m_person, who, analyze, Charts("WHO chart", "Test chart"));
+    ASSERT_FALSE(m_output.seen.empty());
+    ExpectParams(m_output.seen.back(), {{"HRFirst", "110"}, {"HRThird", ""}, {"MaximalO2lmin", "0.00"}});
 }
 
 TEST_F(ReportPrinting, PWCValues)
