@@ -158,6 +158,19 @@ start_at_menu() {
   sleep 0.5
 }
 
+# From the menu through the wizard to the page of a manual test for the person created
+# last (the places of the controls at 1280 x 800).
+open_manual_test_page() {
+  xdotool mousemove 270 412 click 1 # AEROBIC TEST
+  sleep 1.5
+  xdotool mousemove 980 483 click 1 # MANUAL
+  sleep 1.5
+  xdotool mousemove 700 170 click 1 # the person created last: the settings page
+  sleep 1.5
+  xdotool mousemove 1210 745 click 1 # proceed: the test page
+  sleep 3
+}
+
 # Scenario 1: start, the menu with the simulator's model, the settings dialog and its
 # cancel, then the system's close (SIGTERM), which writes Settings.ini with the port
 # the menu found.
@@ -430,14 +443,7 @@ scenario_close_in_questionnaire() {
 scenario_test_ergometer_gone() {
   setup test-ergometer-gone 1 "" control
   start_at_menu
-  xdotool mousemove 270 412 click 1 # AEROBIC TEST
-  sleep 1.5
-  xdotool mousemove 980 483 click 1 # MANUAL
-  sleep 1.5
-  xdotool mousemove 700 170 click 1 # the person created last: the settings page
-  sleep 1.5
-  xdotool mousemove 1210 745 click 1 # proceed: the test page
-  sleep 3
+  open_manual_test_page
   xdotool mousemove 1120 714 click 1 # START
   sleep 10
   shot 01-test-10s
@@ -478,14 +484,7 @@ print(r[0][0] if len(r) == 1 else len(r))' "$dir/db/kyt.s3db")
 scenario_test_silent_before_start() {
   setup test-silent-before-start 1 "" control
   start_at_menu
-  xdotool mousemove 270 412 click 1 # AEROBIC TEST
-  sleep 1.5
-  xdotool mousemove 980 483 click 1 # MANUAL
-  sleep 1.5
-  xdotool mousemove 700 170 click 1 # the person created last: the settings page
-  sleep 1.5
-  xdotool mousemove 1210 745 click 1 # proceed: the test page
-  sleep 3
+  open_manual_test_page
   shot 01-test-page
   echo "hangup 14000" >&9 # the line comes back 14 s later
   local gone=$SECONDS
