@@ -10,6 +10,7 @@
 #include "testengine/CustomProtocol.h"
 #include "testengine/Test.h"
 #include "widgets/TImageButton.h"
+#include "widgets/TNotificationForm.h"
 #include "widgets/TPromptForm.h"
 
 #include <QCoreApplication>
@@ -900,6 +901,46 @@ TEST_F(SilentBeforeStart, ATestThatNeverHeardItsErgometerStoresNothing)
     Seconds(*ctrl, 5, true);
     ctrl->ToggleTest();
     EXPECT_EQ(Rows("Torvan551WHOTests"), 1);
+}
+
+// Pictures of the page after START on an ergometer gone silent before it, with the notice,
+// for a person to look at; only when TORVAN_SHOTS_DIR names a folder.
+TEST_F(SilentBeforeStart, ScreenshotsOfTheRefusedStart)
+{
+    const QString dir = qEnvironmentVariable("TORVAN_SHOTS_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "TORVAN_SHOTS_DIR not set";
+    for (const auto &[resolution, size] : {std::pair{1, QSize(1280, 800)}, std::pair{0, QSize(1024, 768)}}) {
+        CKytSettings::Instance().Resolution = resolution;
+        m_window.resize(size);
+        m_ergometer->Unplugged = false;
+        m_ergometer->LastAnswer = m_answerClock->Now();
+        m_notices.clear();
+        auto ctrl = Make(Manual);
+        m_window.show();
+        ctrl->Show();
+        Idle(*ctrl, 1, true);
+        Unplug();
+        Idle(*ctrl, 6, false);
+        ctrl->ToggleTest();
+        ASSERT_EQ(m_notices.size(), 1);
+        QElapsedTimer fade;
+        fade.start();
+        while (fade.elapsed() < 1500)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QImage page = m_window.grab().toImage();
+        TNotificationForm notice(nullptr);
+        notice.ShowNotification(m_notices.front());
+        fade.restart();
+        while (fade.elapsed() < 800)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        const QImage shown = notice.grab().toImage();
+        QPainter(&page).drawImage((page.width() - shown.width()) / 2, (page.height() - shown.height()) / 2, shown);
+        const QString name = QStringLiteral("test-not-started-%1x%2.png").arg(size.width()).arg(size.height());
+        EXPECT_TRUE(page.save(dir + QLatin1Char('/') + name));
+        m_window.hide();
+    }
+    CKytSettings::Instance().Resolution = 1;
 }
 
 // Pictures of the page and the notice after the ergometer stopped answering, for a person
