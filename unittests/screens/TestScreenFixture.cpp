@@ -101,6 +101,20 @@ std::unique_ptr<CKytTestCtrl> TestScreenFixture::Make(int32_t kind, const std::v
     return std::make_unique<CKytTestCtrl>(nullptr, &m_person, kind, m_settings, &m_protocol, Seams(script));
 }
 
+std::unique_ptr<CKytTestCtrl> TestScreenFixture::MakeAsking(int32_t kind, const std::vector<TestStatus> &script,
+                                                            std::function<int(CKytTestCtrl &, const QString &)> ask)
+{
+    CKytBDataManager::Instance()->AttachDatabase(nullptr);
+    SetUp();
+    m_useScript = true;
+    TestScreenSeams seams = Seams(script);
+    auto screen = std::make_shared<CKytTestCtrl *>(nullptr);
+    seams.Ask = [screen, ask = std::move(ask)](const QString &text) { return ask(**screen, text); };
+    auto ctrl = std::make_unique<CKytTestCtrl>(nullptr, &m_person, kind, m_settings, nullptr, std::move(seams));
+    *screen = ctrl.get();
+    return ctrl;
+}
+
 QString TestScreenFixture::T(const char *key) const
 {
     return TextCtrl::Instance().GetText(QStringLiteral("CKytTestCtrl"), QLatin1String(key));

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,6 +89,10 @@ protected:
     // The screen of a kind; with a script, its test object ticks through it.
     std::unique_ptr<CKytTestCtrl> Make(int32_t kind, const std::vector<TestStatus> &script = {});
     TestScreenSeams Seams(const std::vector<TestStatus> &script);
+    // On a fresh database, the screen of a kind whose test ticks through the script; its
+    // questions go to `ask`, which may tick the screen while one is open.
+    std::unique_ptr<CKytTestCtrl> MakeAsking(int32_t kind, const std::vector<TestStatus> &script,
+                                             std::function<int(CKytTestCtrl &, const QString &)> ask);
     QString T(const char *key) const;
     // Rows of a result table.
     int Rows(const char *table) const;

@@ -305,23 +305,17 @@ TEST_F(TestScreenCtrl, AnEndWhileTheHomeQuestionIsOpenWaitsForTheAnswer)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "end " << c.endCode << " answer " << c.homeAnswer);
-        CKytBDataManager::Instance()->AttachDatabase(nullptr);
-        SetUp();
-        std::unique_ptr<CKytTestCtrl> ctrl;
-        auto script = std::vector<TestStatus>{Status(1), Status(1), Status(2, c.endCode, 0)};
-        m_useScript = true;
-        TestScreenSeams seams = Seams(script);
         QStringList order;
-        seams.Ask = [&](const QString &text) {
-            order << QStringLiteral("open ") + text;
-            if (text == T("_GotoHome")) {
-                for (int i = 0; i < 3; ++i)
-                    ctrl->OnTick();
-            }
-            order << QStringLiteral("close ") + text;
-            return text == T("_GotoHome") ? c.homeAnswer : 2;
-        };
-        ctrl = std::make_unique<CKytTestCtrl>(nullptr, &m_person, Manual, m_settings, nullptr, std::move(seams));
+        auto ctrl = MakeAsking(Manual, {Status(1), Status(1), Status(2, c.endCode, 0)},
+                               [&](CKytTestCtrl &screen, const QString &text) {
+                                   order << QStringLiteral("open ") + text;
+                                   if (text == T("_GotoHome")) {
+                                       for (int i = 0; i < 3; ++i)
+                                           screen.OnTick();
+                                   }
+                                   order << QStringLiteral("close ") + text;
+                                   return text == T("_GotoHome") ? c.homeAnswer : 2;
+                               });
         ctrl->StartTest();
         ctrl->GoHome();
         // Never a question inside the open one.
@@ -353,24 +347,18 @@ TEST_F(TestScreenCtrl, AnEndWhileTheStopQuestionIsOpenIsHandledFirst)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "end " << c.endCode << " answer " << c.stopAnswer);
-        CKytBDataManager::Instance()->AttachDatabase(nullptr);
-        SetUp();
-        std::unique_ptr<CKytTestCtrl> ctrl;
-        auto script = std::vector<TestStatus>{Status(119), Status(119), Status(120, c.endCode, 0)};
-        m_useScript = true;
-        TestScreenSeams seams = Seams(script);
         QStringList asked;
-        seams.Ask = [&](const QString &text) {
-            asked << text;
-            if (text != T("_PromptStopTest"))
-                return 1;
-            if (asked.count(text) > 1)
-                return 1; // a later STOP, confirmed
-            for (int i = 0; i < 3; ++i)
-                ctrl->OnTick();
-            return c.stopAnswer;
-        };
-        ctrl = std::make_unique<CKytTestCtrl>(nullptr, &m_person, Pwc, m_settings, nullptr, std::move(seams));
+        auto ctrl = MakeAsking(Pwc, {Status(119), Status(119), Status(120, c.endCode, 0)},
+                               [&](CKytTestCtrl &screen, const QString &text) {
+                                   asked << text;
+                                   if (text != T("_PromptStopTest"))
+                                       return 1;
+                                   if (asked.count(text) > 1)
+                                       return 1; // a later STOP, confirmed
+                                   for (int i = 0; i < 3; ++i)
+                                       screen.OnTick();
+                                   return c.stopAnswer;
+                               });
         ctrl->StartTest();
         ctrl->ToggleTest(); // STOP
         EXPECT_EQ(asked.count(T("_AnalyseTest")), c.analysisOffered ? 1 : 0);
