@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -799,6 +800,31 @@ TEST_F(SilentErgometer, GoneWhileTheStopQuestionIsOpenStopsAtTheLastAnswer)
     EXPECT_EQ(StoredSamples("Torvan551ManualTests").size(), 9u) << "seconds 0 to 8";
 }
 
+namespace {
+
+void SettleFor(int ms)
+{
+    QElapsedTimer fade;
+    fade.start();
+    while (fade.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// The page once its fades are over, with the dialog that `show` opens drawn over its centre
+// as the application shows it; saved to `path` for a person to look at.
+bool SavePageWithDialog(QWidget &window, QWidget &dialog, const std::function<void()> &show, const QString &path)
+{
+    SettleFor(1500);
+    QImage page = window.grab().toImage();
+    show();
+    SettleFor(800);
+    const QImage shown = dialog.grab().toImage();
+    QPainter(&page).drawImage((page.width() - shown.width()) / 2, (page.height() - shown.height()) / 2, shown);
+    return page.save(path);
+}
+
+} // namespace
+
 // One second of the page before START: the ergometer's time passes, the probe runs.
 class SilentBeforeStart : public SilentErgometer
 {
@@ -912,20 +938,10 @@ TEST_F(SilentBeforeStart, ScreenshotsOfTheRefusedStart)
         Idle(*ctrl, 6, false);
         ctrl->ToggleTest();
         ASSERT_EQ(m_notices.size(), 1);
-        QElapsedTimer fade;
-        fade.start();
-        while (fade.elapsed() < 1500)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QImage page = m_window.grab().toImage();
         TNotificationForm notice(nullptr);
-        notice.ShowNotification(m_notices.front());
-        fade.restart();
-        while (fade.elapsed() < 800)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        const QImage shown = notice.grab().toImage();
-        QPainter(&page).drawImage((page.width() - shown.width()) / 2, (page.height() - shown.height()) / 2, shown);
         const QString name = QStringLiteral("test-not-started-%1x%2.png").arg(size.width()).arg(size.height());
-        EXPECT_TRUE(page.save(dir + QLatin1Char('/') + name));
+        EXPECT_TRUE(SavePageWithDialog(m_window, notice, [&] { notice.ShowNotification(m_notices.front()); },
+                                       dir + QLatin1Char('/') + name));
         m_window.hide();
     }
     CKytSettings::Instance().Resolution = 1;
@@ -959,21 +975,10 @@ TEST_F(SilentErgometer, ScreenshotsOfTheEnd)
         }
         Seconds(*ctrl, 6, false);
         ASSERT_FALSE(ctrl->IsRunning());
-        QElapsedTimer fade;
-        fade.start();
-        while (fade.elapsed() < 1500)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QImage page = m_window.grab().toImage();
-        // The question as the application shows it, over the page's centre.
         TPromptForm prompt(nullptr, 2);
-        prompt.ShowPrompt(question);
-        fade.restart();
-        while (fade.elapsed() < 800)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        const QImage shown = prompt.grab().toImage();
-        QPainter(&page).drawImage((page.width() - shown.width()) / 2, (page.height() - shown.height()) / 2, shown);
         const QString name = QStringLiteral("test-no-answer-%1x%2.png").arg(size.width()).arg(size.height());
-        EXPECT_TRUE(page.save(dir + QLatin1Char('/') + name));
+        EXPECT_TRUE(
+            SavePageWithDialog(m_window, prompt, [&] { prompt.ShowPrompt(question); }, dir + QLatin1Char('/') + name));
         m_window.hide();
     }
     CKytSettings::Instance().Resolution = 1;

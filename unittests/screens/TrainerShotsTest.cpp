@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QPainter>
 
 #include <cmath>
@@ -16,6 +17,20 @@ namespace {
 class TrainerShots : public TrainerScreenFixture
 {
 };
+
+// The page with the notice over its centre, as the application shows it.
+QImage WithNotice(QImage page, const QString &text)
+{
+    TNotificationForm *form = TNotificationForm::Notify(text);
+    QElapsedTimer fade;
+    fade.start();
+    while (fade.elapsed() < 800)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    const QImage shown = form->grab().toImage();
+    QPainter(&page).drawImage((page.width() - shown.width()) / 2, (page.height() - shown.height()) / 2, shown);
+    form->OkButtonClick();
+    return page;
+}
 
 } // namespace
 
@@ -91,16 +106,39 @@ TEST_F(TrainerShots, TheEndOfTrainingOnASilentErgometer)
         }
         ASSERT_FALSE(ctrl->IsRunning());
         ASSERT_EQ(m_notices.size(), 1);
-        QImage page = m_window.grab().toImage();
-        TNotificationForm *form = TNotificationForm::Notify(m_notices.front());
-        QElapsedTimer fade;
-        fade.start();
-        while (fade.elapsed() < 800)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        const QImage shown = form->grab().toImage();
-        QPainter(&page).drawImage((page.width() - shown.width()) / 2, (page.height() - shown.height()) / 2, shown);
-        form->OkButtonClick();
+        const QImage page = WithNotice(m_window.grab().toImage(), m_notices.front());
         EXPECT_TRUE(page.save(QDir(dir).filePath(
             QStringLiteral("training-no-answer-%1x%2.png").arg(size.width()).arg(size.height()))));
+    }
+}
+
+// The idle page whose ergometer fell silent before START, and START's notice.
+TEST_F(TrainerShots, StartRefusedOnAnErgometerGoneSilent)
+{
+    const QString dir = qEnvironmentVariable("TORVAN_SHOTS_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "TORVAN_SHOTS_DIR not set";
+    for (const auto &[resolution, size] : {std::pair{1, QSize(1280, 800)}, std::pair{0, QSize(1024, 768)}}) {
+        CKytSettings::Instance().Resolution = resolution;
+        CKytSettings::Instance().TrainingMode = 0;
+        m_window.resize(size);
+        m_notices.clear();
+        m_source->What = TrainerBikeSource::Finds::Ergometer;
+        m_ergometer->Pulse = 97;
+        m_ergometer->LastAnswer = m_answerClock->Now();
+        auto ctrl = Make();
+        ctrl->Show();
+        ctrl->OnHeartRateTimer();
+        m_source->What = TrainerBikeSource::Finds::Nothing;
+        for (int s = 0; s < 6; ++s) {
+            m_answerClock->Advance(std::chrono::seconds(1));
+            ctrl->OnHeartRateTimer();
+        }
+        ASSERT_EQ(ctrl->Form()->HeartRateLabel()->text(), "0");
+        ASSERT_FALSE(ctrl->Start());
+        ASSERT_EQ(m_notices.size(), 1);
+        const QImage page = WithNotice(m_window.grab().toImage(), m_notices.front());
+        EXPECT_TRUE(page.save(QDir(dir).filePath(
+            QStringLiteral("training-silent-before-start-%1x%2.png").arg(size.width()).arg(size.height()))));
     }
 }
