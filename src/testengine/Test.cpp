@@ -46,8 +46,10 @@ bool Test::Start()
     m_completed = false;
     m_stopRequested = false;
     m_finalPowerSent = false;
+    // The answer that let START connect, or one before it, is not one of this run's.
     m_lastAnswerSeen = LastAnswer();
     m_lastAnsweredSecond = m_runningSample.Second;
+    m_answered = false;
     return true;
 }
 
@@ -179,6 +181,7 @@ void Test::StepSecond()
     if (!heard || heard != m_lastAnswerSeen) {
         m_lastAnsweredSecond = m_runningSample.Second;
         m_lastAnswerSeen = heard;
+        m_answered = true;
     }
     SampleBike(m_runningSample);
     m_samples.push_back(m_runningSample);
@@ -199,6 +202,10 @@ TestStatus Test::TickHalfSecond()
 
     if (!m_halfTick) {
         m_halfTick = true;
+        // An answer newer than the newest sample's: heard in this second (0 included).
+        const auto heard = LastAnswer();
+        if (!heard || heard != m_lastAnswerSeen)
+            m_answered = true;
         TestParams::TestData reading = m_runningSample;
         SampleBike(reading);
         m_status.Data = reading;

@@ -51,6 +51,9 @@ public:
     // The newest protocol second whose sample holds a reading the ergometer gave, not one
     // held over from an earlier answer; 0 before the first.
     int32_t LastAnsweredSecond() const { return m_lastAnsweredSecond; }
+    // A tick of this run found a reading the ergometer gave after START, in second 0 or
+    // later. False before the first tick and on a line that has been silent since START.
+    bool HasAnswered() const { return m_answered; }
     // The newest sample was answered, or the ergometer has answered since.
     bool IsAnswering() const;
     // Ends the test at its last answered second, as a stop there would have: the later
@@ -134,6 +137,7 @@ private:
     int64_t m_lastRequestedWorkload = 0; // as asked, before a raise to the minimum
     std::optional<std::chrono::steady_clock::time_point> m_lastAnswerSeen; // by the newest answered sample
     int32_t m_lastAnsweredSecond = 0;
+    bool m_answered = false;
     const int32_t m_heartRateTolerance = 4;
 };
 

@@ -594,6 +594,46 @@ TEST_F(EngineBase, ADeviceThatDoesNotTellIsNeverSilent)
     EXPECT_EQ(test.LastAnsweredSecond(), 20);
 }
 
+// A run counts as answered once one of its ticks finds an answer given after START; the
+// answer START's kept device had before it does not count, and second 0 does.
+TEST_F(EngineBase, ARunIsAnsweredOnlyOnceATickFindsAnAnswerGivenAfterStart)
+{
+    struct Case
+    {
+        const char *name;
+        bool tells;            // the device tells when it last heard the ergometer
+        std::string answers;   // per half-second tick: 'a' an answer came before it
+        std::string answered;  // HasAnswered after each tick
+        int32_t lastAnswered;  // LastAnsweredSecond at the end
+    };
+    const Case cases[] = {
+        {"silent since START", true, "......", "000000", 0},
+        {"an answer in second 0", true, "a.....", "111111", 1},
+        {"the first answer in second 2", true, "....a.", "000011", 3}, // in the sample taken next
+        {"a device that does not tell", false, "....", "1111", 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestRig r;
+        r.Ergo->Pulse = 128;
+        if (c.tells)
+            r.Ergo->LastAnswer = r.Time->Now();
+        ScriptedTest test(r.Environment());
+        ASSERT_TRUE(r.Start(test));
+        EXPECT_FALSE(test.HasAnswered()) << "no tick has read a second yet";
+        std::string answered;
+        for (const char tick : c.answers) {
+            r.Time->Advance(std::chrono::milliseconds(500));
+            if (tick == 'a')
+                r.Ergo->LastAnswer = r.Time->Now();
+            r.Half(test);
+            answered += test.HasAnswered() ? '1' : '0';
+        }
+        EXPECT_EQ(answered, c.answered);
+        EXPECT_EQ(test.LastAnsweredSecond(), c.lastAnswered);
+    }
+}
+
 TEST(PortNumber, TheDigitsAfterThePrefix)
 {
     const std::vector<std::pair<std::string, int32_t>> cases = {
