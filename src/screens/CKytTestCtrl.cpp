@@ -547,7 +547,10 @@ void CKytTestCtrl::StartTest()
     m_endNotice.clear();
     m_resultSecond = 0;
     m_workloadList.clear();
+    m_status = TestStatus{};
+    m_ticked = false;
     m_running = true;
+    m_idleWorkload = m_form->Workload();
     m_workload = int32_t(m_form->TakeWorkload());
 
     bool supported = true;
@@ -629,7 +632,8 @@ void CKytTestCtrl::NotStarted()
 
 void CKytTestCtrl::OnTick()
 {
-    if (!m_test || !m_form || m_leaving || m_ergometerGone)
+    // A tick that was on its way when the run ended finds no run.
+    if (!m_test || !m_form || m_leaving || m_ergometerGone || !m_running)
         return;
     // An ergometer that is gone ends the test. An open question is answered first (STOP
     // looks again); the seconds it lets pass are not kept anyway.
@@ -638,6 +642,7 @@ void CKytTestCtrl::OnTick()
         return;
     }
     TestStatus status = m_test->TickHalfSecond();
+    m_ticked = true;
     const bool completed = m_test->IsCompleted();
     // Read before the events: an end can delete the test.
     const bool showAfterEvents = m_kind == Custom && m_test->GetFirstStepDuration() == 1;
@@ -802,23 +807,12 @@ void CKytTestCtrl::EndSilent()
     const int32_t lastAnswered = m_test->LastAnsweredSecond();
     m_test->StopAtLastAnswer();
     m_ergometerGone = true;
-    if (lastAnswered == 0) {
+    if (!m_test->HasAnswered()) {
         // Silent since START (it went before it, and START found the device it kept): no
-        // second was measured, so nothing is stored; the page is back where a START that
-        // found no ergometer leaves it.
-        m_workloadList.clear();
-        m_resultValue = 0;
-        for (ChartSeries *series : {&m_form->RPMSeries(), &m_form->HRSeries(), &m_form->WorkloadSeries()})
-            series->Clear();
-        m_form->TimeLabel()->setText(FormatTime(0));
-        m_endHeld = false;
-        EndRun();
-        m_finished = true;
-        m_finishedOk = false;
-        m_form->SetInstruction(NoAnswerText());
+        // second was measured, so nothing is kept.
         CKytConsoleLogger::Instance().WriteLine(
             QStringLiteral("The ergometer does not answer: test stopped before its first second, nothing kept"));
-        Notify(T("_ErrorConnecting"));
+        EndWithNothingKept(true);
         return;
     }
     // One workload per second from second 1, as the samples after the first.
@@ -1059,20 +1053,16 @@ void CKytTestCtrl::StopTest()
         FinishTest(m_endSuccess);
         return;
     }
-    if (!m_finished && !HasMeasuredSecond()) {
-        // Stopped before its first second: there is nothing to keep or to analyse.
-        m_finished = true;
-        m_finishedOk = false;
+    if (!m_finished && !m_test->HasAnswered()) {
+        // Stopped before the ergometer answered in any of its seconds: nothing to keep or to
+        // analyse. After ticks without an answer the ergometer is said to be missing.
+        CKytConsoleLogger::Instance().WriteLine(QStringLiteral("Test stopped before its first answer, nothing kept"));
+        EndWithNothingKept(m_ticked);
         return;
     }
     // An end that was handled already (a failure) saves nothing more; else the samples so
     // far are the test.
     FinishTest(true);
-}
-
-bool CKytTestCtrl::HasMeasuredSecond() const
-{
-    return m_test && (m_test->LastAnsweredSecond() > 0 || m_status.Data.Second > 0);
 }
 
 void CKytTestCtrl::EndRun()
@@ -1082,6 +1072,47 @@ void CKytTestCtrl::EndRun()
     m_form->TestButton()->setText(T("_StartText"));
     m_form->BackImage()->setVisible(true);
     m_endPending = false;
+}
+
+// A run that kept nothing leaves the page as a START that found no ergometer leaves it:
+// idle with no readings, the one-second probe looking for the ergometer, the stepper as
+// it was, and a fresh test object for the next START.
+void CKytTestCtrl::EndWithNothingKept(bool noErgometer)
+{
+    EndRun();
+    ChartAxis &time = m_form->Chart().BottomAxis();
+    time.SetMinMax(0, time.Maximum() - time.Minimum());
+    m_form->FutureWorkloadSeries().Clear();
+    m_lastFutureSecond = -1;
+    m_form->ClearInstruction();
+    SetUpTest();
+    if (!m_form)
+        return;
+    m_form->SetWorkload(m_idleWorkload);
+    DrawReferenceLines();
+    for (ChartSeries *series : {&m_form->RPMSeries(), &m_form->HRSeries(), &m_form->WorkloadSeries()})
+        series->Clear();
+    m_form->TimeLabel()->setText(FormatTime(0));
+    m_bikeConnected = false;
+    m_bikeHeartRate = 0;
+    m_bikePedalRate = 0;
+    m_form->HeartRateLabel()->setText(QStringLiteral("0"));
+    m_form->RpmLabel()->setText(QStringLiteral("0"));
+    m_loggedReadings = std::pair<int32_t, int32_t>{0, 0};
+    CKytConsoleLogger::Instance().WriteLine(QStringLiteral("Test page idle, 0 and 0 shown"));
+    m_workloadList.clear();
+    m_resultValue = 0;
+    m_samples.clear();
+    m_status = TestStatus{};
+    m_endHeld = false;
+    m_ergometerGone = false;
+    m_finished = false;
+    m_finishedOk = false;
+    m_saved = false;
+    m_started = false; // START uses the fresh test as it stands
+    m_form->RestartTimers();
+    if (noErgometer)
+        Notify(T("_ErrorConnecting"));
 }
 
 void CKytTestCtrl::DeleteTests()
@@ -1164,6 +1195,12 @@ void CKytTestCtrl::OnSecondTick()
     m_form->HeartRateLabel()->setText(QString::number(m_bikeHeartRate));
     m_form->RpmLabel()->setText(QString::number(m_bikePedalRate));
     m_bikeConnected = m_test->IsBikeConnected();
+    const std::pair<int32_t, int32_t> shown{m_bikeHeartRate, m_bikePedalRate};
+    if (!m_running && shown != m_loggedReadings) {
+        m_loggedReadings = shown;
+        CKytConsoleLogger::Instance().WriteLine(
+            QStringLiteral("Test page shows heart rate %1, pedal rate %2").arg(shown.first).arg(shown.second));
+    }
     if (m_kind == Manual && m_settings.ManualMode == 4 && !m_hrPresetDone && m_bikeHeartRate != 0) {
         // Once per screen: the first heart rate read presets the stepper.
         m_hrPresetDone = true;

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 class AstrandTest;
@@ -130,8 +132,7 @@ private:
     void HandleEvent(TestStatus &status);
     bool HoldEndOnHeldReadings(TestStatus &status);
     void EndSilent();
-    // A second after 0 was taken: a stop keeps a test only then.
-    bool HasMeasuredSecond() const;
+    void EndWithNothingKept(bool noErgometer);
     QString NoAnswerText() const;
     // The run is over (STOP confirmed, or the ergometer gone): the timers stop, START is back.
     void EndRun();
@@ -175,6 +176,8 @@ private:
     bool m_hrPresetDone = false;
     bool m_endHeld = false;     // an end reached on held readings waits for an answer
     bool m_ergometerGone = false; // the test ended on the ergometer's silence
+    bool m_ticked = false;        // the running test has been ticked
+    uint32_t m_idleWorkload = 0;  // the stepper at START
     QString m_endNotice;          // said with the analysis question
     int32_t m_heldCode = 0;
     int32_t m_heldValue = 0;
@@ -201,4 +204,6 @@ private:
     int32_t m_bikeHeartRate = 0;
     int32_t m_bikePedalRate = 0;
     bool m_bikeConnected = false;
+    // The idle page's readings as the debug console was last told them.
+    std::optional<std::pair<int32_t, int32_t>> m_loggedReadings;
 };

@@ -112,7 +112,10 @@ protected:
         EXPECT_TRUE(ctrl->IsRunning());
         if (!ctrl->IsRunning())
             return ctrl;
-        EXPECT_TRUE(ProcessUntil([&] { return ctrl->CurrentTest()->GetSamples().size() >= samples; }, 20s));
+        // Time runs ten times faster than the line: a few samples can pass before its first answer.
+        EXPECT_TRUE(ProcessUntil(
+            [&] { return ctrl->CurrentTest()->GetSamples().size() >= samples && ctrl->CurrentTest()->HasAnswered(); },
+            20s));
         ctrl->ToggleTest();
         return ctrl;
     }
@@ -175,7 +178,8 @@ TEST_F(TestScreenOnSimulator, StartAfterStopRunsANewTestAndNeverSavesTheOldOneAg
     ctrl->ToggleTest(); // START again
     ASSERT_TRUE(ctrl->IsRunning());
     EXPECT_EQ(ctrl->CurrentTest()->GetSamples().size(), 1u);
-    ASSERT_TRUE(ProcessUntil([&] { return ctrl->CurrentTest()->GetSamples().size() >= 4; }, 10s));
+    ASSERT_TRUE(ProcessUntil(
+        [&] { return ctrl->CurrentTest()->GetSamples().size() >= 4 && ctrl->CurrentTest()->HasAnswered(); }, 10s));
     EXPECT_EQ(Rows("Torvan551ManualTests"), 1);
     m_answers = {1, 2};
     ctrl->ToggleTest();

@@ -377,25 +377,67 @@ TEST_F(TestScreenCtrl, AnEndWhileTheStopQuestionIsOpenIsHandledFirst)
     }
 }
 
-// STOP before the first second: nothing was measured, so nothing is kept or analysed.
-TEST_F(TestScreenCtrl, AStopBeforeTheFirstSecondStoresNothing)
+// STOP keeps a test once its ergometer answered in one of its seconds, second 0 included;
+// before the first tick nothing was read, so nothing is kept or analysed, and the page is
+// ready for START. A START after a kept test begins with nothing of it.
+TEST_F(TestScreenCtrl, AStopKeepsATestOnlyOnceItsErgometerAnsweredInOneOfItsSeconds)
 {
-    m_ergometer->Pulse = 120;
-    auto ctrl = Make(Manual);
-    ctrl->StartTest();
-    ctrl->OnTick(); // half a second: still second 0
-    ctrl->ToggleTest();
-    EXPECT_FALSE(ctrl->IsRunning());
-    EXPECT_EQ(m_asked, QStringList{T("_PromptStopTest")});
-    EXPECT_EQ(Rows("Torvan551ManualTests"), 0);
-    EXPECT_EQ(ctrl->Outcome(), nullptr);
-    EXPECT_EQ(ctrl->Form()->TestButton()->text(), T("_StartText"));
+    struct Case
+    {
+        const char *name;
+        int ticks;       // half-second ticks before STOP
+        int rows;
+        size_t samples;
+    };
+    const Case cases[] = {
+        {"before the first tick", 0, 0, 0},
+        {"in second 0", 1, 1, 1},
+        {"in second 1", 2, 1, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        m_asked.clear();
+        m_ergometer->Pulse = 120;
+        m_answers = {1, 1}; // stop, analysis
+        auto ctrl = Make(Manual);
+        ctrl->StartTest();
+        for (int i = 0; i < c.ticks; ++i)
+            ctrl->OnTick();
+        ctrl->ToggleTest();
+        EXPECT_FALSE(ctrl->IsRunning());
+        EXPECT_EQ(Rows("Torvan551ManualTests"), c.rows);
+        EXPECT_EQ(m_asked.contains(T("_AnalyseTest")), c.rows == 1);
+        EXPECT_EQ(ctrl->Outcome() != nullptr, c.rows == 1);
+        EXPECT_TRUE(m_notices.isEmpty()) << "the ergometer answers: nothing to tell";
+        EXPECT_EQ(ctrl->Form()->TestButton()->text(), T("_StartText"));
+        if (c.rows == 0) {
+            EXPECT_FALSE(ctrl->Form()->TimersStopped()) << "the one-second probe runs on";
+        } else {
+            EXPECT_EQ(ctrl->Samples().size(), c.samples);
+            // START again and STOP before its first tick: the kept test's last status is
+            // not this one's, and nothing more is stored.
+            m_asked.clear();
+            m_answers = {1};
+            ctrl->ToggleTest();
+            ASSERT_TRUE(ctrl->IsRunning());
+            ctrl->ToggleTest();
+            EXPECT_EQ(Rows("Torvan551ManualTests"), 1);
+            EXPECT_EQ(m_asked, QStringList{T("_PromptStopTest")});
+        }
 
-    ctrl->ToggleTest(); // START again runs a test that is kept
-    for (int i = 0; i < 6; ++i)
-        ctrl->OnTick();
-    ctrl->ToggleTest();
-    EXPECT_EQ(Rows("Torvan551ManualTests"), 1);
+        m_asked.clear();
+        m_answers = {1, 1};
+        ctrl->ToggleTest(); // START runs a test that is kept
+        ASSERT_TRUE(ctrl->IsRunning());
+        for (int i = 0; i < 6; ++i)
+            ctrl->OnTick();
+        ctrl->ToggleTest();
+        EXPECT_EQ(Rows("Torvan551ManualTests"), c.rows + 1);
+        EXPECT_EQ(m_asked, (QStringList{T("_PromptStopTest"), T("_AnalyseTest")}));
+        ctrl.reset();
+    }
 }
 
 TEST_F(TestScreenCtrl, CancelAtTheAnalysisQuestionOfAOneSecondFirstStepProtocol)
@@ -887,10 +929,12 @@ TEST_F(SilentBeforeStart, AKeptErgometerThatFallsSilentIsNotConnectedAndStartSto
 }
 
 // START came before the silence had lasted the limit, so the kept device started the test;
-// its first ticks find it gone with no second measured.
-TEST_F(SilentBeforeStart, ATestThatNeverHeardItsErgometerStoresNothing)
+// its first ticks find it gone with no second measured. Nothing is kept, and the page is
+// left as a refused START leaves it: no readings, the probe running, the stepper as it was.
+TEST_F(SilentBeforeStart, ATestThatNeverHeardItsErgometerStoresNothingAndLeavesThePageIdle)
 {
     auto ctrl = Make(Who);
+    ctrl->Form()->SetWorkload(85);
     Idle(*ctrl, 2, true);
     Unplug();
     Idle(*ctrl, 3, false);
@@ -898,23 +942,80 @@ TEST_F(SilentBeforeStart, ATestThatNeverHeardItsErgometerStoresNothing)
     ASSERT_TRUE(ctrl->IsRunning());
     Seconds(*ctrl, 3, false);
     EXPECT_FALSE(ctrl->IsRunning());
-    EXPECT_TRUE(ctrl->Form()->TimersStopped());
     EXPECT_EQ(m_notices, QStringList{T("_ErrorConnecting")});
     EXPECT_TRUE(m_asked.isEmpty()) << "no analysis of nothing";
-    EXPECT_EQ(Instruction(*ctrl), NoAnswerText());
     EXPECT_EQ(ctrl->Outcome(), nullptr);
     EXPECT_EQ(Rows("Torvan551WHOTests"), 0);
     EXPECT_EQ(ctrl->Form()->HRSeries().Count(), 0);
     EXPECT_EQ(ctrl->Form()->TimeLabel()->text(), "00:00");
+    EXPECT_EQ(Labels(*ctrl), "0/0");
+    EXPECT_EQ(Instruction(*ctrl), T("_WHOStartInfo"));
+    EXPECT_EQ(ctrl->Form()->Workload(), 85u);
+    EXPECT_EQ(ctrl->Form()->TestButton()->text(), T("_StartText"));
+    EXPECT_FALSE(ctrl->Form()->TimersStopped()) << "the one-second probe runs on";
+    Idle(*ctrl, 15, false);
+    EXPECT_EQ(Labels(*ctrl), "0/0");
 
+    // Switched on again at other readings: shown at the next probe.
+    m_ergometer->Pulse = 95;
+    m_ergometer->Rpm = 72;
     PlugIn();
     Idle(*ctrl, 1, true);
+    EXPECT_EQ(Labels(*ctrl), "95/72");
     m_answers = {1, 1};
     ctrl->ToggleTest();
     ASSERT_TRUE(ctrl->IsRunning());
     Seconds(*ctrl, 5, true);
     ctrl->ToggleTest();
     EXPECT_EQ(Rows("Torvan551WHOTests"), 1);
+    EXPECT_EQ(StoredSamples("Torvan551WHOTests").size(), 6u);
+}
+
+// The same START, stopped by the supervisor 3 s into the silence, before the limit ends it:
+// the seconds on the clock ran on held readings, so nothing is kept.
+TEST_F(SilentBeforeStart, AStopBeforeTheErgometerAnsweredStoresNothingAndLeavesThePageIdle)
+{
+    const std::pair<int, const char *> kinds[] = {
+        {Manual, "Torvan551ManualTests"}, {Who, "Torvan551WHOTests"}, {Pwc, "Torvan551PWCTests"}};
+    for (const auto &[kind, table] : kinds) {
+        SCOPED_TRACE(table);
+        TearDown();
+        SetUp();
+        m_asked.clear();
+        m_notices.clear();
+        auto ctrl = Make(kind);
+        Idle(*ctrl, 2, true);
+        Unplug();
+        Idle(*ctrl, 1, false);
+        ctrl->ToggleTest(); // START 1 s into the silence
+        ASSERT_TRUE(ctrl->IsRunning());
+        Seconds(*ctrl, 2, false);
+        EXPECT_EQ(ctrl->Form()->TimeLabel()->text(), "00:02");
+        m_answers = {1};
+        ctrl->ToggleTest(); // STOP, confirmed 3 s into the silence
+        EXPECT_FALSE(ctrl->IsRunning());
+        EXPECT_EQ(m_asked, QStringList{T("_PromptStopTest")}) << "no analysis of nothing";
+        EXPECT_EQ(m_notices, QStringList{T("_ErrorConnecting")});
+        EXPECT_EQ(Rows(table), 0);
+        EXPECT_EQ(ctrl->Outcome(), nullptr);
+        EXPECT_EQ(Labels(*ctrl), "0/0");
+        EXPECT_EQ(ctrl->Form()->TimeLabel()->text(), "00:00");
+        EXPECT_FALSE(ctrl->Form()->TimersStopped());
+
+        m_ergometer->Pulse = 95;
+        PlugIn();
+        Idle(*ctrl, 1, true);
+        EXPECT_EQ(Labels(*ctrl), "95/60");
+        m_asked.clear();
+        m_answers = {1, 1};
+        ctrl->ToggleTest();
+        ASSERT_TRUE(ctrl->IsRunning());
+        Seconds(*ctrl, 4, true);
+        ctrl->ToggleTest();
+        EXPECT_EQ(Rows(table), 1);
+        EXPECT_EQ(m_asked, (QStringList{T("_PromptStopTest"), T("_AnalyseTest")}));
+        ctrl.reset();
+    }
 }
 
 // Pictures of the page after START on an ergometer gone silent before it, with the notice,
