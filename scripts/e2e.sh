@@ -68,6 +68,27 @@ wait_log() {
   fail "no \"$text\" within ${step_seconds}s"
 }
 
+# Waits until the program's log holds the line at least n times.
+wait_log_count() {
+  local text=$1 count=$2
+  for _ in $(seq $((step_seconds * 10))); do
+    [ "$(grep -cF -- "$text" "$dir/app.log" 2> /dev/null || true)" -ge "$count" ] && return 0
+    kill -0 "$app" 2> /dev/null || fail "the program ended while waiting for \"$text\""
+    sleep 0.1
+  done
+  fail "no \"$text\" $count times within ${step_seconds}s"
+}
+
+# The manual tests in the scenario's database; with "samples", the samples of each.
+manual_tests() {
+  python3 -c 'import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+if len(sys.argv) > 2:
+    print(" ".join(str(r[0]) for r in db.execute("SELECT length(Data) / 20 FROM Torvan551ManualTests")))
+else:
+    print(db.execute("SELECT COUNT(*) FROM Torvan551ManualTests").fetchone()[0])' "$dir/db/kyt.s3db" "$@"
+}
+
 # Waits until a window with this name is mapped; prints its id.
 wait_window() {
   local name=$1 id
@@ -495,10 +516,6 @@ scenario_test_silent_before_start() {
   sleep 1.5
   shot 03-not-started
   grep -qF "Test started" "$dir/app.log" && fail "the test started on a silent ergometer"
-  manual_tests() {
-    python3 -c 'import sqlite3, sys
-print(sqlite3.connect(sys.argv[1]).execute("SELECT COUNT(*) FROM Torvan551ManualTests").fetchone()[0])' "$dir/db/kyt.s3db"
-  }
   [ "$(manual_tests)" = 0 ] || fail "a test was stored without a measured second"
   xdotool mousemove 641 458 click 1 # the notice's OK
   sleep 1
@@ -516,9 +533,59 @@ print(sqlite3.connect(sys.argv[1]).execute("SELECT COUNT(*) FROM Torvan551Manual
   xdotool mousemove 691 458 click 1 # Cancel: no analysis, the menu
   sleep 2
   local samples
-  samples=$(python3 -c 'import sqlite3, sys
-r = sqlite3.connect(sys.argv[1]).execute("SELECT length(Data) / 20 FROM Torvan551ManualTests").fetchall()
-print(r[0][0] if len(r) == 1 else -len(r))' "$dir/db/kyt.s3db")
+  samples=$(manual_tests samples)
+  [[ "$samples" =~ ^[0-9]+$ ]] || fail "expected one stored test, found tests of \"$samples\" samples"
+  [ "$samples" -ge 5 ] || fail "the test run after the line came back holds $samples samples"
+  terminate_app
+  exec 9>&-
+  echo "e2e: $scenario passed"
+}
+
+# Scenario 9: START 2 s after the ergometer fell silent, inside the silence limit, so the
+# kept device starts the test. The test ends with the notice and keeps nothing, and the
+# page is idle: 0 and 0, the probe running. The ergometer comes back at other readings and
+# the page shows them; START then runs the test and STOP keeps it.
+scenario_test_start_in_silence() {
+  setup test-start-in-silence 1 "" control
+  echo "readings pulse=128 rpm=60" >&9
+  start_at_menu
+  open_manual_test_page
+  wait_log "Test page shows heart rate 128, pedal rate 60"
+  shot 01-test-page
+  echo "hangup 10000" >&9 # the line comes back 10 s later
+  local gone=$SECONDS
+  sleep 2
+  xdotool mousemove 1120 714 click 1 # START
+  wait_log "Test started"
+  wait_log "The ergometer does not answer: test stopped before its first second, nothing kept"
+  wait_log "Test page idle, 0 and 0 shown"
+  sleep 1.5
+  shot 02-notice
+  [ "$(manual_tests)" = 0 ] || fail "a test was stored that its ergometer never answered"
+  xdotool mousemove 641 458 click 1 # the notice's OK
+  sleep 1
+  shot 03-idle
+  echo "readings pulse=95 rpm=72" >&9
+  # The line back at 10 s; the page shows its readings within a few seconds of it.
+  while [ $((SECONDS - gone)) -lt 10 ]; do sleep 0.5; done
+  local back=$SECONDS
+  wait_log "Test page shows heart rate 95, pedal rate 72"
+  [ $((SECONDS - back)) -le 5 ] || fail "the page showed the ergometer $((SECONDS - back))s after it came back"
+  sleep 1
+  shot 04-answers-again
+  xdotool mousemove 1120 714 click 1 # START
+  wait_log_count "Test started" 2
+  sleep 6
+  xdotool mousemove 1120 714 click 1 # STOP
+  sleep 1.5
+  xdotool mousemove 555 458 click 1 # OK: saved
+  sleep 2
+  shot 05-analysis-question
+  xdotool mousemove 691 458 click 1 # Cancel: no analysis, the menu
+  sleep 2
+  local samples
+  samples=$(manual_tests samples)
+  [[ "$samples" =~ ^[0-9]+$ ]] || fail "expected one stored test, found tests of \"$samples\" samples"
   [ "$samples" -ge 5 ] || fail "the test run after the line came back holds $samples samples"
   terminate_app
   exec 9>&-
@@ -532,6 +599,7 @@ scenario_settings_units_language
 scenario_test_road
 scenario_test_ergometer_gone
 scenario_test_silent_before_start
+scenario_test_start_in_silence
 scenario_training 1 1280 800
 scenario_training 0 1024 768
 cleanup
