@@ -1018,32 +1018,39 @@ TEST_F(SilentBeforeStart, AStopBeforeTheErgometerAnsweredStoresNothingAndLeavesT
     }
 }
 
-// Pictures of the page after START on an ergometer gone silent before it, with the notice,
-// for a person to look at; only when TORVAN_SHOTS_DIR names a folder.
+// Pictures of the page after START on an ergometer gone silent before it, with the notice:
+// START refused 6 s into the silence, and START 2 s into it with the test that then ends
+// keeping nothing. For a person to look at; only when TORVAN_SHOTS_DIR names a folder.
 TEST_F(SilentBeforeStart, ScreenshotsOfTheRefusedStart)
 {
     const QString dir = qEnvironmentVariable("TORVAN_SHOTS_DIR");
     if (dir.isEmpty())
         GTEST_SKIP() << "TORVAN_SHOTS_DIR not set";
     for (const auto &[resolution, size] : {std::pair{1, QSize(1280, 800)}, std::pair{0, QSize(1024, 768)}}) {
-        CKytSettings::Instance().Resolution = resolution;
-        m_window.resize(size);
-        m_ergometer->Unplugged = false;
-        m_ergometer->LastAnswer = m_answerClock->Now();
-        m_notices.clear();
-        auto ctrl = Make(Manual);
-        m_window.show();
-        ctrl->Show();
-        Idle(*ctrl, 1, true);
-        Unplug();
-        Idle(*ctrl, 6, false);
-        ctrl->ToggleTest();
-        ASSERT_EQ(m_notices.size(), 1);
-        TNotificationForm notice(nullptr);
-        const QString name = QStringLiteral("test-not-started-%1x%2.png").arg(size.width()).arg(size.height());
-        EXPECT_TRUE(SavePageWithDialog(m_window, notice, [&] { notice.ShowNotification(m_notices.front()); },
-                                       dir + QLatin1Char('/') + name));
-        m_window.hide();
+        for (const auto &[silence, name] : {std::pair{6, "test-not-started"}, std::pair{2, "test-nothing-kept"}}) {
+            CKytSettings::Instance().Resolution = resolution;
+            m_window.resize(size);
+            m_ergometer->Unplugged = false;
+            m_ergometer->LastAnswer = m_answerClock->Now();
+            m_notices.clear();
+            auto ctrl = Make(Manual);
+            m_window.show();
+            ctrl->Show();
+            Idle(*ctrl, 1, true);
+            Unplug();
+            Idle(*ctrl, silence, false);
+            ctrl->ToggleTest();
+            if (ctrl->IsRunning())
+                Seconds(*ctrl, 5 - silence, false);
+            ASSERT_FALSE(ctrl->IsRunning());
+            ASSERT_EQ(m_notices.size(), 1);
+            TNotificationForm notice(nullptr);
+            const QString file =
+                QStringLiteral("%1-%2x%3.png").arg(QLatin1String(name)).arg(size.width()).arg(size.height());
+            EXPECT_TRUE(SavePageWithDialog(m_window, notice, [&] { notice.ShowNotification(m_notices.front()); },
+                                           dir + QLatin1Char('/') + file));
+            m_window.hide();
+        }
     }
     CKytSettings::Instance().Resolution = 1;
 }
