@@ -799,8 +799,8 @@ bool CKytTestCtrl::HoldEndOnHeldReadings(TestStatus &status)
     return false;
 }
 
-// The ergometer has not answered for the silence limit: the test ends as a confirmed STOP
-// at its last answered second would have ended it. The seconds after it hold readings
+// The ergometer has not answered for the silence limit, or STOP came while it was not
+// answering: the test ends as a confirmed STOP at its last answered second would have. The seconds after it hold readings
 // the ergometer never gave; they are not kept, and nothing taken from them is.
 void CKytTestCtrl::EndSilent()
 {
@@ -1043,8 +1043,9 @@ void CKytTestCtrl::StopTest()
     // success is saved once.
     const bool pending = m_endPending;
     m_endPending = false;
-    if (!pending && !m_finished && m_test && m_test->IsBikeSilent()) {
-        // Gone while the question was open: the seconds since its last answer are not kept.
+    if (!pending && !m_finished && m_test && m_test->IsBikeSilent(kStopSilenceLimit)) {
+        // Its line is gone: the seconds since its last answer hold readings it never gave,
+        // and are not kept.
         EndSilent();
         return;
     }

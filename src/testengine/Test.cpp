@@ -153,9 +153,9 @@ std::optional<std::chrono::steady_clock::time_point> Test::LastAnswer() const
     return m_environment.Bikes->LastAnswer(*m_bike);
 }
 
-bool Test::IsBikeSilent() const
+bool Test::IsBikeSilent(std::chrono::seconds limit) const
 {
-    return m_bike && ::IsBikeSilent(*m_environment.Bikes, *m_bike, *m_environment.Clock);
+    return m_bike && ::IsBikeSilent(*m_environment.Bikes, *m_bike, *m_environment.Clock, limit);
 }
 
 bool Test::IsAnswering() const

@@ -46,8 +46,8 @@ public:
     uint32_t AverageHeartRate15() const;
     std::vector<TestParams::TestData> GetSamples() const { return m_samples; }
 
-    // The device has heard nothing from its ergometer for kBikeSilenceLimit.
-    bool IsBikeSilent() const;
+    // The device has heard nothing from its ergometer for the limit.
+    bool IsBikeSilent(std::chrono::seconds limit = kBikeSilenceLimit) const;
     // The newest protocol second whose sample holds a reading the ergometer gave, not one
     // held over from an earlier answer; 0 before the first.
     int32_t LastAnsweredSecond() const { return m_lastAnsweredSecond; }

@@ -82,10 +82,10 @@ TestEnvironment &ProcessEnvironment()
 
 } // namespace
 
-bool IsBikeSilent(const BikeSource &source, const Bike &bike, CKytTimer::Clock &clock)
+bool IsBikeSilent(const BikeSource &source, const Bike &bike, CKytTimer::Clock &clock, std::chrono::seconds limit)
 {
     const auto heard = source.LastAnswer(bike);
-    return heard && clock.Now() - *heard >= kBikeSilenceLimit;
+    return heard && clock.Now() - *heard >= limit;
 }
 
 std::shared_ptr<BikeSource> MakeFactoryBikeSource()

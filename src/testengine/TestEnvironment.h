@@ -34,9 +34,13 @@ public:
 // A device that missed a reply or two holds its last readings; one that has heard nothing
 // for this long is taken to be gone (unplugged, switched off).
 constexpr std::chrono::seconds kBikeSilenceLimit{5};
-// The device has heard nothing from its ergometer for kBikeSilenceLimit, by the clock its
-// answers are stamped on. Reads a stamp only: never waits for the device or its port.
-bool IsBikeSilent(const BikeSource &source, const Bike &bike, CKytTimer::Clock &clock);
+// A STOP that comes after this long without a reply ends the test at its last answer: a
+// live ergometer answers several times a second, so this is a line gone, not a missed reply.
+constexpr std::chrono::seconds kStopSilenceLimit{2};
+// The device has heard nothing from its ergometer for the limit, by the clock its answers
+// are stamped on. Reads a stamp only: never waits for the device or its port.
+bool IsBikeSilent(const BikeSource &source, const Bike &bike, CKytTimer::Clock &clock,
+                  std::chrono::seconds limit = kBikeSilenceLimit);
 
 // The ergometer on the port, made through the device factory (on the calling thread).
 std::shared_ptr<BikeSource> MakeFactoryBikeSource();

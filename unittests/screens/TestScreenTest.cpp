@@ -762,26 +762,68 @@ TEST_F(SilentErgometer, FiveSecondsWithoutAnAnswerEndTheTestAtItsLastAnsweredSec
 TEST_F(SilentErgometer, ASteadyHeartRateTakenFromHeldReadingsIsNotStored)
 {
     // The measuring part ends at 6:00 on a steady 128; the ergometer last answered at 5:57.
-    for (const bool silent : {false, true}) {
-        SCOPED_TRACE(silent ? "silent" : "answering");
+    struct Case
+    {
+        const char *name;
+        int answered;   // seconds answered after 5:57
+        int silent;     // then seconds without an answer, before STOP (if still running)
+        const char *acceptedHr;
+        size_t samples;
+        QString analysisQuestion;
+    };
+    const Case cases[] = {
+        {"answering", 6, 0, "128", 364, T("_AnalyseTest")},
+        {"ended by the silence", 0, 6, "0", 358, NoAnswerQuestion()},
+        {"stopped 4 s into the silence", 0, 4, "0", 358, NoAnswerQuestion()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
+        m_asked.clear();
         m_settings.Cooldown = true;
         m_answers = {1, 1}; // stop, analysis
         auto ctrl = Make(Astrand);
         ctrl->StartTest();
-        Seconds(*ctrl, 357, true);
-        Seconds(*ctrl, 6, !silent);
+        Seconds(*ctrl, 357 + c.answered, true);
+        Seconds(*ctrl, c.silent, false);
         if (ctrl->IsRunning())
             ctrl->ToggleTest(); // STOP in the cool-down
         ASSERT_EQ(Rows("Torvan551AstrandTests"), 1);
-        if (silent) {
-            EXPECT_EQ(Scalar("SELECT AcceptedHr FROM Torvan551AstrandTests"), "0");
-            EXPECT_EQ(StoredSamples("Torvan551AstrandTests").size(), 358u);
-        } else {
-            EXPECT_EQ(Scalar("SELECT AcceptedHr FROM Torvan551AstrandTests"), "128");
-            EXPECT_EQ(StoredSamples("Torvan551AstrandTests").size(), 364u);
-        }
+        EXPECT_EQ(Scalar("SELECT AcceptedHr FROM Torvan551AstrandTests"), c.acceptedHr);
+        EXPECT_EQ(StoredSamples("Torvan551AstrandTests").size(), c.samples);
+        EXPECT_EQ(m_asked.last(), c.analysisQuestion);
+    }
+}
+
+// STOP once the ergometer has not answered for 2 s: its line is gone, and the seconds after
+// its last answer hold readings it never gave; they are not kept. A missed reply or two is
+// no reason to drop a second.
+TEST_F(SilentErgometer, AStopOnASilentLineKeepsTheTestUpToItsLastAnswer)
+{
+    struct Case
+    {
+        int silent;      // seconds without an answer before STOP
+        size_t samples;
+        bool noAnswer;   // the analysis question says the ergometer does not answer
+        const char *time;
+    };
+    for (const Case &c : {Case{0, 9, false, "00:08"}, Case{1, 10, false, "00:09"}, Case{2, 9, true, "00:08"},
+                          Case{4, 9, true, "00:08"}}) {
+        SCOPED_TRACE(c.silent);
+        TearDown();
+        SetUp();
+        m_asked.clear();
+        m_answers = {1, 1}; // stop, analysis
+        auto ctrl = Make(Manual);
+        ctrl->StartTest();
+        Seconds(*ctrl, 8, true);
+        Seconds(*ctrl, c.silent, false);
+        ctrl->ToggleTest();
+        EXPECT_FALSE(ctrl->IsRunning());
+        EXPECT_EQ(StoredSamples("Torvan551ManualTests").size(), c.samples);
+        EXPECT_EQ(m_asked.last(), c.noAnswer ? NoAnswerQuestion() : T("_AnalyseTest"));
+        EXPECT_EQ(ctrl->Form()->TimeLabel()->text(), c.time);
     }
 }
 
