@@ -538,17 +538,7 @@ void CKytTestCtrl::StartTest()
         Notify(T("_ErrorConnecting"));
         return;
     }
-    m_halfTick = false;
-    m_finished = false;
-    m_finishedOk = false;
-    m_endPending = false;
-    m_endHeld = false;
-    m_ergometerGone = false;
-    m_endNotice.clear();
-    m_resultSecond = 0;
-    m_workloadList.clear();
-    m_status = TestStatus{};
-    m_ticked = false;
+    ClearRun();
     m_running = true;
     m_idleWorkload = m_form->Workload();
     m_workload = int32_t(m_form->TakeWorkload());
@@ -1075,6 +1065,23 @@ void CKytTestCtrl::EndRun()
     m_endPending = false;
 }
 
+// Nothing of an earlier run reaches the next: its end, its result and its status.
+void CKytTestCtrl::ClearRun()
+{
+    m_halfTick = false;
+    m_finished = false;
+    m_finishedOk = false;
+    m_endPending = false;
+    m_endHeld = false;
+    m_ergometerGone = false;
+    m_endNotice.clear();
+    m_resultValue = 0;
+    m_resultSecond = 0;
+    m_workloadList.clear();
+    m_status = TestStatus{};
+    m_ticked = false;
+}
+
 // A run that kept nothing leaves the page as a START that found no ergometer leaves it:
 // idle with no readings, the one-second probe looking for the ergometer, the stepper as
 // it was, and a fresh test object for the next START.
@@ -1101,14 +1108,8 @@ void CKytTestCtrl::EndWithNothingKept(bool noErgometer)
     m_form->RpmLabel()->setText(QStringLiteral("0"));
     m_loggedReadings = std::pair<int32_t, int32_t>{0, 0};
     CKytConsoleLogger::Instance().WriteLine(QStringLiteral("Test page idle, 0 and 0 shown"));
-    m_workloadList.clear();
-    m_resultValue = 0;
+    ClearRun();
     m_samples.clear();
-    m_status = TestStatus{};
-    m_endHeld = false;
-    m_ergometerGone = false;
-    m_finished = false;
-    m_finishedOk = false;
     m_saved = false;
     m_started = false; // START uses the fresh test as it stands
     m_form->RestartTimers();

@@ -132,6 +132,7 @@ private:
     void HandleEvent(TestStatus &status);
     bool HoldEndOnHeldReadings(TestStatus &status);
     void EndSilent();
+    void ClearRun();
     void EndWithNothingKept(bool noErgometer);
     QString NoAnswerText() const;
     // The run is over (STOP confirmed, or the ergometer gone): the timers stop, START is back.

@@ -796,6 +796,24 @@ TEST_F(SilentErgometer, ASteadyHeartRateTakenFromHeldReadingsIsNotStored)
     }
 }
 
+// A test run after a kept one starts with nothing of it: its steady heart rate is its own.
+TEST_F(SilentErgometer, ATestAfterAKeptOneStoresNoResultOfIt)
+{
+    m_settings.Cooldown = true;
+    m_answers = {1, 1, 1, 1}; // stop, analysis, twice
+    auto ctrl = Make(Astrand);
+    ctrl->StartTest();
+    Seconds(*ctrl, 363, true); // the steady rate taken at 6:00
+    ctrl->ToggleTest();
+    ctrl->ToggleTest(); // START again
+    ASSERT_TRUE(ctrl->IsRunning());
+    Seconds(*ctrl, 30, true);
+    ctrl->ToggleTest();
+    EXPECT_EQ(Rows("Torvan551AstrandTests"), 2);
+    EXPECT_EQ(Scalar("SELECT group_concat(AcceptedHr) FROM (SELECT AcceptedHr FROM Torvan551AstrandTests ORDER BY ID)"),
+              "128,0");
+}
+
 // STOP once the ergometer has not answered for 2 s: its line is gone, and the seconds after
 // its last answer hold readings it never gave; they are not kept. A missed reply or two is
 // no reason to drop a second.
