@@ -499,6 +499,25 @@ print(r[0][0] if len(r) == 1 else len(r))' "$dir/db/kyt.s3db")
   echo "e2e: $scenario passed"
 }
 
+# Once the ergometer is back: START (the n-th test started on the page), 6 s, STOP and its
+# OK, the analysis question, Cancel to the menu; the database then holds that one test.
+run_kept_test_after_return() {
+  xdotool mousemove 1120 714 click 1 # START
+  wait_log_count "Test started" "$1"
+  sleep 6
+  xdotool mousemove 1120 714 click 1 # STOP
+  sleep 1.5
+  xdotool mousemove 555 458 click 1 # OK: saved
+  sleep 2
+  shot 05-analysis-question
+  xdotool mousemove 691 458 click 1 # Cancel: no analysis, the menu
+  sleep 2
+  local samples
+  samples=$(manual_tests samples)
+  [[ "$samples" =~ ^[0-9]+$ ]] || fail "expected one stored test, found tests of \"$samples\" samples"
+  [ "$samples" -ge 5 ] || fail "the test run after the line came back holds $samples samples"
+}
+
 # Scenario 8: the ergometer unplugged on the test page before START. After 5 s of silence
 # the page shows no readings; START says no ergometer answers and stores nothing; once
 # the line is back, START runs the test, and STOP keeps it.
@@ -522,20 +541,7 @@ scenario_test_silent_before_start() {
   # The line back, and a probe to find it.
   while [ $((SECONDS - gone)) -lt 17 ]; do sleep 0.5; done
   shot 04-answers-again
-  xdotool mousemove 1120 714 click 1 # START
-  wait_log "Test started"
-  sleep 6
-  xdotool mousemove 1120 714 click 1 # STOP
-  sleep 1.5
-  xdotool mousemove 555 458 click 1 # OK: saved
-  sleep 2
-  shot 05-analysis-question
-  xdotool mousemove 691 458 click 1 # Cancel: no analysis, the menu
-  sleep 2
-  local samples
-  samples=$(manual_tests samples)
-  [[ "$samples" =~ ^[0-9]+$ ]] || fail "expected one stored test, found tests of \"$samples\" samples"
-  [ "$samples" -ge 5 ] || fail "the test run after the line came back holds $samples samples"
+  run_kept_test_after_return 1
   terminate_app
   exec 9>&-
   echo "e2e: $scenario passed"
@@ -573,20 +579,7 @@ scenario_test_start_in_silence() {
   [ $((SECONDS - back)) -le 5 ] || fail "the page showed the ergometer $((SECONDS - back))s after it came back"
   sleep 1
   shot 04-answers-again
-  xdotool mousemove 1120 714 click 1 # START
-  wait_log_count "Test started" 2
-  sleep 6
-  xdotool mousemove 1120 714 click 1 # STOP
-  sleep 1.5
-  xdotool mousemove 555 458 click 1 # OK: saved
-  sleep 2
-  shot 05-analysis-question
-  xdotool mousemove 691 458 click 1 # Cancel: no analysis, the menu
-  sleep 2
-  local samples
-  samples=$(manual_tests samples)
-  [[ "$samples" =~ ^[0-9]+$ ]] || fail "expected one stored test, found tests of \"$samples\" samples"
-  [ "$samples" -ge 5 ] || fail "the test run after the line came back holds $samples samples"
+  run_kept_test_after_return 2
   terminate_app
   exec 9>&-
   echo "e2e: $scenario passed"
