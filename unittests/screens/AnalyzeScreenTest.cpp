@@ -980,3 +980,30 @@ TEST_F(AnalyzeScreen, AYMCAStageWithoutItsHeartRateStaysOffTheChart)
     EXPECT_EQ(Points(ymca, "YMCAMeasPointSeries"), (std::vector<std::pair<double, double>>{{600, 170}, {750, 180}}));
     EXPECT_EQ(Points(ymca, "YMCAHRLineSeries"), (std::vector<std::pair<double, double>>{{600, 170}, {824, 185}}));
 }
+
+// A test stopped in its second 0, once its ergometer had answered, is kept with the one
+// all-zero sample it starts with and nothing else: every kind shows, saves and prints it
+// without an uptake.
+TEST_F(AnalyzeScreen, ATestOfSecondZeroAloneShowsAndPrintsNoResult)
+{
+    const auto check = [&](auto record, int32_t kind) {
+        SCOPED_TRACE(kind);
+        record->SetData(SampleList{TestParams::TestData{}});
+        CKytAnalyzeCtrl &ctrl = Open(std::move(record), kind);
+        TAnalyzeForm &form = *ctrl.Form();
+        if (kind == 0 || kind == 1 || kind == 2)
+            EXPECT_EQ(form.MaximalVO2lminEdit()->text(), "0.0");
+        CancelledOutput output;
+        form.RaveSystem().SetDialogs(&output);
+        QTest::mouseClick(form.PrintImage(), Qt::LeftButton);
+        EXPECT_EQ(output.seen.size(), 1u);
+        EXPECT_FALSE(form.grab().isNull());
+        m_main.reset();
+    };
+    check(NewRecord<CKytAstrand>(), 0);
+    check(NewRecord<CKytYMCA>(), 1);
+    check(NewRecord<CKytWHO>(), 2);
+    check(Custom(), 3);
+    check(PWC(), 4);
+    check(NewRecord<CKytManual>(), 5);
+}
