@@ -789,9 +789,10 @@ bool CKytTestCtrl::HoldEndOnHeldReadings(TestStatus &status)
     return false;
 }
 
-// The ergometer has not answered for the silence limit, or STOP came while it was not
-// answering: the test ends as a confirmed STOP at its last answered second would have. The seconds after it hold readings
-// the ergometer never gave; they are not kept, and nothing taken from them is.
+// The ergometer has not answered for the silence limit, or STOP came once it had not
+// answered for the shorter STOP limit: the test ends as a confirmed STOP at its last
+// answered second would have ended it. The seconds after it hold readings the ergometer
+// never gave; they are not kept, and nothing taken from them is.
 void CKytTestCtrl::EndSilent()
 {
     const int32_t lastAnswered = m_test->LastAnsweredSecond();
