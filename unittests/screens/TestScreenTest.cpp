@@ -950,6 +950,15 @@ protected:
     {
         return (ctrl.Form()->HeartRateLabel()->text() + "/" + ctrl.Form()->RpmLabel()->text()).toStdString();
     }
+    // START on an answering ergometer, its seconds, then STOP and the analysis, both OK.
+    void RunAnsweredTest(CKytTestCtrl &ctrl, int seconds)
+    {
+        m_answers = {1, 1};
+        ctrl.ToggleTest();
+        ASSERT_TRUE(ctrl.IsRunning());
+        Seconds(ctrl, seconds, true);
+        ctrl.ToggleTest();
+    }
 };
 
 TEST_F(SilentBeforeStart, AKeptErgometerThatFallsSilentIsNotConnectedAndStartStoresNothing)
@@ -978,11 +987,7 @@ TEST_F(SilentBeforeStart, AKeptErgometerThatFallsSilentIsNotConnectedAndStartSto
     PlugIn();
     Idle(*ctrl, 2, true);
     EXPECT_EQ(Labels(*ctrl), "128/60");
-    m_answers = {1, 1}; // stop, analysis
-    ctrl->ToggleTest();
-    ASSERT_TRUE(ctrl->IsRunning());
-    Seconds(*ctrl, 10, true);
-    ctrl->ToggleTest();
+    RunAnsweredTest(*ctrl, 10);
     EXPECT_EQ(Rows("Torvan551AstrandTests"), 1);
     EXPECT_EQ(StoredSamples("Torvan551AstrandTests").size(), 11u);
     EXPECT_EQ(m_notices, QStringList{T("_ErrorConnecting")});
@@ -1022,11 +1027,7 @@ TEST_F(SilentBeforeStart, ATestThatNeverHeardItsErgometerStoresNothingAndLeavesT
     PlugIn();
     Idle(*ctrl, 1, true);
     EXPECT_EQ(Labels(*ctrl), "95/72");
-    m_answers = {1, 1};
-    ctrl->ToggleTest();
-    ASSERT_TRUE(ctrl->IsRunning());
-    Seconds(*ctrl, 5, true);
-    ctrl->ToggleTest();
+    RunAnsweredTest(*ctrl, 5);
     EXPECT_EQ(Rows("Torvan551WHOTests"), 1);
     EXPECT_EQ(StoredSamples("Torvan551WHOTests").size(), 6u);
 }
@@ -1067,11 +1068,7 @@ TEST_F(SilentBeforeStart, AStopBeforeTheErgometerAnsweredStoresNothingAndLeavesT
         Idle(*ctrl, 1, true);
         EXPECT_EQ(Labels(*ctrl), "95/60");
         m_asked.clear();
-        m_answers = {1, 1};
-        ctrl->ToggleTest();
-        ASSERT_TRUE(ctrl->IsRunning());
-        Seconds(*ctrl, 4, true);
-        ctrl->ToggleTest();
+        RunAnsweredTest(*ctrl, 4);
         EXPECT_EQ(Rows(table), 1);
         EXPECT_EQ(m_asked, (QStringList{T("_PromptStopTest"), T("_AnalyseTest")}));
         ctrl.reset();
@@ -1109,6 +1106,17 @@ TEST_F(SilentBeforeStart, ScreenshotsOfTheRefusedStart)
                 QStringLiteral("%1-%2x%3.png").arg(QLatin1String(name)).arg(size.width()).arg(size.height());
             EXPECT_TRUE(SavePageWithDialog(m_window, notice, [&] { notice.ShowNotification(m_notices.front()); },
                                            dir + QLatin1Char('/') + file));
+            // The ergometer back at other readings, shown on the idle page.
+            m_ergometer->Pulse = 95;
+            m_ergometer->Rpm = 72;
+            PlugIn();
+            Idle(*ctrl, 1, true);
+            SettleFor(300);
+            EXPECT_TRUE(m_window.grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral("-back-")
+                                             + QString::number(size.width()) + QLatin1Char('x')
+                                             + QString::number(size.height()) + QStringLiteral(".png")));
+            m_ergometer->Pulse = 128;
+            m_ergometer->Rpm = 60;
             m_window.hide();
         }
     }
